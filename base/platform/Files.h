@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Files and folders by path. Paths are UTF-8, and both "/" and "\" separate their names. A path that
+/// begins with two backslashes (`\\host\share\...` or `\\?\UNC\host\share\...`) lies on a network share
+/// and never touches the local disk.
+///
+/// Every failure sets the thread's last error (LastError.h): "file not found" when only the last name of
+/// the path is missing, "path not found" when its folder is. Any thread may call the functions.
+namespace platform {
+
+/// Bits of an attribute word.
+constexpr uint32_t kAttributeReadOnly = 0x01;
+constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeSystem = 0x04;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;  ///< What an ordinary file carries.
+constexpr uint32_t kAttributeNormal = 0x80;
+constexpr uint32_t kAttributeLink = 0x400;  ///< A symbolic link; the other bits describe its target.
+/// Stands for the word of something that does not exist.
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFF;
+
+/// Bits of `FileStat::mode`, above the nine permission bits.
+constexpr uint32_t kModeTypeMask = 0xF000;
+constexpr uint32_t kModeDirectory = 0x4000;
+constexpr uint32_t kModeRegular = 0x8000;
+
+/// What is known about a file or folder. Times are seconds since 1970, UTC.
+struct FileStat {
+    uint64_t device = 0;
+    uint64_t inode = 0;  ///< With `device`, tells files apart; 0 when the file system has no such number.
+    uint32_t mode = 0;
+    uint32_t linkCount = 0;
+    uint32_t user = 0;
+    uint32_t group = 0;
+    int64_t size = 0;
+    int64_t accessTime = 0;
+    int64_t modifyTime = 0;
+    int64_t changeTime = 0;
+
+    bool IsDirectory() const { return (mode & kModeTypeMask) == kModeDirectory; }
+};
+
+/// One entry of a folder. Times are seconds since 1970, UTC.
+struct FolderEntry {
+    std::string name;
+    uint32_t attributes = 0;
+    int64_t size = 0;
+    int64_t createTime = 0;
+    int64_t modifyTime = 0;
+};
+
+enum class OpenMode {
+    Read,       ///< Reads an existing file.
+    Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
+    Overwrite,  ///< Reads and writes; creates a missing file and empties an existing one.
+    Append,     ///< Every write goes to the end; creates a missing file.
+    /// Writes a new file that takes the place, and the permissions, of an existing one at File::Commit().
+    /// Without that call nothing is left behind and an existing file stays as it was. Shares and devices
+    /// cannot do that; for them it is `Overwrite`.
+    Replace,
+};
+
+/// An open file, closed with the object. Nothing is buffered. One thread uses it at a time.
+class File {
+public:
+    virtual ~File() = default;
+
+    /// Reads up to `size` bytes. Gives their count, 0 at the end of the file, -1 on failure.
+    virtual int64_t Read(void* buffer, size_t size) = 0;
+    /// Gives the count of bytes written, which is less than `size` only on failure.
+    virtual size_t Write(const void* bytes, size_t size) = 0;
+    /// `whence` is SEEK_SET, SEEK_CUR or SEEK_END. Gives the new position, or -1.
+    virtual int64_t Seek(int64_t offset, int whence) = 0;
+    /// Cuts or extends the file; the position stays.
+    virtual bool Truncate(int64_t size) = 0;
+    /// Waits until what was written is on the medium. Other processes see it without this.
+    virtual bool Flush() = 0;
+    virtual std::optional<FileStat> Stat() = 0;
+    /// Ends the writing of a file opened with `OpenMode::Replace`.
+    virtual bool Commit() { return true; }
+
+    /// True when every byte was written.
+    bool WriteAll(std::string_view bytes) { return Write(bytes.data(), bytes.size()) == bytes.size(); }
+    /// The size in bytes, or -1.
+    int64_t Size() { return Stat().value_or(FileStat{.size = -1}).size; }
+};
+
+/// Null on failure. A folder cannot be opened ("access denied").
+std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode);
+
+/// The whole content of a small file.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+/// Describes a file or folder; of a link, its target.
+std::optional<FileStat> StatPath(const std::string& path);
+
+/// The attribute word of a file or folder. A link has one even when its target is gone.
+std::optional<uint32_t> GetAttributes(const std::string& path);
+
+/// On the local disk a name that begins with "." is hidden and no other is, so there this succeeds only
+/// when the name already says what is asked for.
+bool SetHidden(const std::string& path, bool hidden);
+
+/// Removes a file, or a link itself.
+bool RemoveFile(const std::string& path);
+
+/// Moves a file or folder within one file system. An existing target is an error ("already exists").
+bool RenameFile(const std::string& from, const std::string& to);
+
+/// Creates one folder in an existing one. "Already exists" when the name is taken.
+bool CreateFolder(const std::string& path);
+
+/// Removes an empty folder.
+bool RemoveFolder(const std::string& path);
+
+/// The entries of a folder in byte order of their names, without "." and "..", and without names that
+/// hold a backslash, since no path could address them.
+std::optional<std::vector<FolderEntry>> ListFolder(const std::string& path);
+
+}  // namespace platform
