@@ -1,0 +1,84 @@
+#include "base/http/WebRequest.h"
+
+#include <new>
+
+#include "base/http/CurlSupport.h"
+#include "base/platform/Files.h"
+
+namespace zantobase {
+namespace {
+
+const XCURL::CCurlRuntime g_runtime;
+
+size_t FileWriteCallback(char* data, size_t size, size_t count, void* file) {
+    return static_cast<platform::File*>(file)->Write(data, size * count);
+}
+
+size_t BufferWriteCallback(char* data, size_t size, size_t count, void* buffer) {
+    // No exception may pass through libcurl.
+    try {
+        static_cast<std::string*>(buffer)->append(data, size * count);
+        return size * count;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+size_t WatchHeaderCallback(char* data, size_t size, size_t count, void* watch) {
+    static_cast<XCURL::CHeaderWatch*>(watch)->TakeLine({data, size * count});
+    return size * count;
+}
+
+}  // namespace
+
+CWebRequest::CWebRequest() : m_easyHandle(curl_easy_init(), curl_easy_cleanup) {}
+
+CWebRequest::~CWebRequest() = default;
+
+bool CWebRequest::DownloadFile() {
+    if (!m_easyHandle) {
+        return false;
+    }
+    const auto file = platform::OpenFile(m_filePath, platform::OpenMode::Replace);
+    return file && Perform(nullptr, FileWriteCallback, file.get()) &&
+           XCURL::GetResponseCode(m_easyHandle.get()) < XCURL::kFirstErrorStatus && file->Commit();
+}
+
+bool CWebRequest::Get(std::string& out) {
+    return m_easyHandle && Perform(nullptr, BufferWriteCallback, &out);
+}
+
+bool CWebRequest::PostJson(const std::string& json) {
+    std::string answer;
+    const bool completed = m_easyHandle && Perform(&json, BufferWriteCallback, &answer);
+    m_response.insert(m_response.end(), answer.begin(), answer.end());
+    m_response.push_back('\0');
+    return completed;
+}
+
+bool CWebRequest::Perform(const std::string* json, WriteCallback write, void* target) {
+    XCURL::EasyHandle* easy = m_easyHandle.get();
+    XCURL::ResetToDefaults(easy);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");  // Binds redirects too.
+    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(m_timeout));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_userAgent.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, target);
+
+    XCURL::CStringList headers;
+    if (json != nullptr) {
+        headers.Append("Content-Type:application/json");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.Get());
+        XCURL::SetPostData(easy, *json);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    }
+
+    XCURL::CHeaderWatch watch;
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, WatchHeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &watch);
+    return curl_easy_perform(easy) == CURLE_OK && !watch.IsCutOff();
+}
+
+}  // namespace zantobase
