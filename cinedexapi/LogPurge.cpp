@@ -1,0 +1,54 @@
+#include "cinedexapi/LogPurge.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "base/filesystem/Directory.h"
+#include "base/filesystem/FileOperation.h"
+#include "base/utils/DateTime.h"
+#include "base/utils/Log.h"
+#include "base/utils/StringUtils.h"
+
+using namespace zantobase;
+
+namespace {
+
+constexpr size_t kDateLength = 8;
+
+bool IsCompactDate(const std::string& text) {
+    if (!std::all_of(text.begin(), text.end(), StringUtils::IsDigit)) {
+        return false;
+    }
+    const int number = ConvertStringToInt(text);
+    return CDateTime::Invalid().SetDateTime(number / 10000, number / 100 % 100, number % 100, 0, 0, 0);
+}
+
+bool IsDatedUpTo(const std::string& name, const std::string& lastDate) {
+    const size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash < kDateLength) {
+        return false;
+    }
+    const std::string date = name.substr(dash - kDateLength, kDateLength);
+    return IsCompactDate(date) && date <= lastDate;
+}
+
+/// Whether the entry is the open log or a folder above it. The log may have been opened under another
+/// spelling of its folder, so this goes by the name alone, at the price of sparing a namesake.
+bool HoldsOpenLog(const std::string& name) {
+    std::vector<std::string> names;
+    StringUtils::Tokenize(QMSLog::GetFilePath(), names, "/\\");
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void PurgeOldLogs(const std::string& logDir) {
+    const std::string yesterday = (CDateTime() - std::chrono::days(1)).GetAsCompactDate();
+    CFileItemArray entries;
+    zantofs::CDirectory::GetDirectory(logDir, entries, {.mask = ".*.log", .depth = 1});
+    for (const CFileItemPtr& entry : entries.GetItems()) {
+        if (IsDatedUpTo(entry->m_label, yesterday) && !HoldsOpenLog(entry->m_label)) {
+            zantofs::CFileOperation::RemoveAll(entry->m_path);
+        }
+    }
+}
