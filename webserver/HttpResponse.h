@@ -1,0 +1,31 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
+/// One HTTP/1.1 answer; "200 OK" until told otherwise.
+class CHttpResponse {
+public:
+    /// The reason phrase comes from `HttpStatusTable`.
+    void SetStatus(std::string_view code);
+    void SetHeader(std::string name, std::string value) { m_headers[std::move(name)] = std::move(value); }
+    void SetBody(std::string body) { m_body = std::move(body); }
+
+    /// The answer as it is sent, with the headers in name order. Empty for a status that is not in the table.
+    std::string ToString() const;
+
+private:
+    std::string m_body;
+    std::string m_code = "200";
+    std::string_view m_reason = "OK";
+    std::map<std::string, std::string> m_headers;
+};
+
+namespace HttpStatusTable {
+
+/// The reason phrase of a status code; empty for an unknown one.
+std::string_view GetReason(std::string_view code);
+
+}  // namespace HttpStatusTable
