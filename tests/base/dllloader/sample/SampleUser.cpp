@@ -1,0 +1,5 @@
+#include "Sample.h"
+
+long SampleUserStat(const char* path) {
+    return SampleStat(path);
+}

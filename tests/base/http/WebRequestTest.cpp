@@ -1,0 +1,124 @@
+#include "base/http/WebRequest.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "tests/support/Files.h"
+#include "tests/support/FtpServer.h"
+#include "tests/support/HttpStandIn.h"
+#include "tests/support/ScopedSettings.h"
+#include "tests/support/TestCertificates.h"
+
+using namespace std::string_literals;
+using namespace testsupport;
+
+namespace zantobase {
+namespace {
+
+class WebRequest : public testing::Test {
+protected:
+    WebRequest() { m_request.m_url = m_server.Url("/page"); }
+
+    std::string Response() const { return {m_request.m_response.begin(), m_request.m_response.end()}; }
+
+    HttpStandIn m_server;
+    CWebRequest m_request;
+    std::string m_body;
+};
+
+TEST_F(WebRequest, GetAppendsTheBodyOfAnyStatus) {
+    m_server.Route("GET", "/page", HttpAnswer::Status(500, "bro\0ken"s));
+    m_body = "kept ";
+    EXPECT_TRUE(m_request.Get(m_body));
+    EXPECT_EQ(m_body, "kept bro\0ken"s);
+    EXPECT_EQ(m_server.Requests().at(0).Header("user-agent"), "Zanto");
+}
+
+TEST_F(WebRequest, GetFollowsFiveRedirectsButNotSix) {
+    m_server.Route("GET", "/page", HttpAnswer::Ok("arrived"));
+    m_server.FailWith(HttpAnswer::Redirect("/page"), 5);
+    EXPECT_TRUE(m_request.Get(m_body));
+    EXPECT_EQ(m_body, "arrived");
+
+    m_server.FailWith(HttpAnswer::Redirect("/page"), 6);
+    EXPECT_FALSE(m_request.Get(m_body));
+}
+
+TEST_F(WebRequest, PostJsonCollectsAnswersAndFollowsNoRedirect) {
+    m_server.Route("POST", "/page", [](const HttpRequest& request) { return HttpAnswer::Ok(request.body); });
+    ASSERT_TRUE(m_request.Get(m_body));  // Its options must not linger.
+    m_server.ClearRequests();
+
+    EXPECT_TRUE(m_request.PostJson(R"({"a":1})"));
+    m_server.FailWith(HttpAnswer::Redirect("/elsewhere"));
+    EXPECT_TRUE(m_request.PostJson(""));
+
+    EXPECT_EQ(Response(), "{\"a\":1}\0moved\0"s);
+    const std::vector<HttpRequest> requests = m_server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].Header("content-type"), "application/json");
+    EXPECT_EQ(requests[1].Header("content-length"), "0");
+    EXPECT_EQ(m_server.ConnectionCount(), 1);
+}
+
+TEST_F(WebRequest, TheTimeoutEndsAStalledTransfer) {
+    m_server.FailWith(HttpAnswer::Stall());
+    m_request.m_timeout = 1;
+    EXPECT_FALSE(m_request.PostJson("{}"));
+    EXPECT_EQ(Response(), "\0"s);
+}
+
+TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
+    WriteFile("images/earlier.jpg", "earlier");
+    for (const HttpAnswer& failure :
+         {HttpAnswer::Status(404, "error page"), HttpAnswer::BreakOff("half"),
+          HttpAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Le"), HttpAnswer::Raw("")}) {
+        m_server.FailWith(failure);
+        for (const char* path : {"images/earlier.jpg", "images/new.jpg"}) {
+            m_request.m_filePath = path;
+            EXPECT_FALSE(m_request.DownloadFile()) << failure.body;
+        }
+    }
+    EXPECT_EQ(ReadFile("images/earlier.jpg"), "earlier");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("images"), {}), 1);
+
+    m_server.FailWith(HttpAnswer::Ok("later"));
+    for (const char* unwritable : {"missing/a.jpg", "/dev/full"}) {
+        m_request.m_filePath = unwritable;
+        EXPECT_FALSE(m_request.DownloadFile()) << unwritable;
+    }
+    m_request.m_filePath = "images/earlier.jpg";
+    EXPECT_TRUE(m_request.DownloadFile());
+    EXPECT_EQ(ReadFile("images/earlier.jpg"), "later");
+}
+
+TEST_F(WebRequest, SpeaksOnlyHttpEvenAfterARedirect) {
+    const FtpServer ftp;
+    WriteFile(ftp.File("/private"), "private");
+    m_server.FailWith(HttpAnswer::Redirect(ftp.Url("/private")));
+    m_request.m_filePath = "copy";
+    for (const std::string& url : {"file://" + ftp.File("/private"), ftp.Url("/private"), m_server.Url()}) {
+        m_request.m_url = url;
+        EXPECT_FALSE(m_request.Get(m_body)) << url;
+        EXPECT_FALSE(m_request.DownloadFile()) << url;
+    }
+    EXPECT_EQ(m_body, "");
+}
+
+TEST_F(WebRequest, VerifiesCertificateAndHostName) {
+    TestCertificates certificates;
+    const HttpStandIn server({.certificateFile = certificates.IssueServer()});
+    const HttpStandIn impostor({.certificateFile = certificates.IssueServer("DNS:elsewhere.invalid")});
+    m_request.m_url = server.Url();
+    EXPECT_FALSE(m_request.PostJson("{}"));
+
+    const ScopedSettings settings{{"CINEDEX_CA_FILE", certificates.CaFile()}};
+    EXPECT_TRUE(m_request.PostJson("{}"));
+    m_request.m_url = impostor.Url();
+    EXPECT_FALSE(m_request.PostJson("{}"));
+}
+
+}  // namespace
+}  // namespace zantobase

@@ -1,0 +1,103 @@
+#include "base/utils/Log.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "base/platform/LastError.h"
+#include "base/utils/LogGlobals.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Files.h"
+
+namespace zantobase::QMSLog {
+namespace {
+
+using testing::EndsWith;
+using testing::HasSubstr;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+class LogFile : public testing::Test {
+protected:
+    platform::LocalTime m_now{2024, 2, 29, 7, 8, 9};
+    CLogGlobals m_log{[this] { return m_now; }};
+};
+
+TEST_F(LogFile, FormatsLinesAndCountsRepeats) {
+    m_log.Write(kLogInfo, "before the file is open");
+    ASSERT_TRUE(m_log.Init(".", "web"));
+    m_log.Write(kLogDebug, "below the threshold");
+    for (const int level : {kLogWarning, kLogWarning, kLogWarning, kLogError, kLogError}) {
+        m_log.Write(level, "again");
+    }
+    m_log.Write(kLogInfo, " \r\n");
+    m_log.Write(kLogInfo, "one\ntwo \n");
+    EXPECT_EQ(ReadFile("20240229-web.log"), kMark +
+                                                "07:08:09 warning: again\r\n"
+                                                "07:08:09 warning: previous line repeats 2 times.\r\n"
+                                                "07:08:09   error: again\r\n"
+                                                "07:08:09   error: again\r\n"
+                                                "07:08:09    info: one\r\n" +
+                                                std::string(44, ' ') + "two\r\n");
+}
+
+TEST_F(LogFile, SingleFileStartsOverOnlyPastTwoMebibytes) {
+    const std::string banner =
+        "07:08:09    info: " + std::string(74, '=') +
+        "\r\n07:08:09    info: ============== 2024-02-29, 07:08, log service starting ==============\r\n";
+    for (const size_t excess : {0, 1}) {
+        const std::string old((2 << 20) + excess, 'x');
+        WriteFile("main.log", old);
+        m_log.SetFileMode(FileMode::Single);
+        ASSERT_TRUE(m_log.Init(".", "main"));
+        EXPECT_TRUE(ReadFile("main.log") == (excess > 0 ? kMark : old) + banner) << excess;
+        m_log.Close();
+    }
+}
+
+TEST_F(LogFile, FollowsTheDateAndKeepsWhatWasLoggedBeforeTheClockWasSet) {
+    m_now = {1970, 1, 1};
+    ASSERT_TRUE(m_log.Init(".", "web"));
+    m_log.Write(kLogInfo, "boot");
+    m_log.SetFileMode(FileMode::Single);
+    EXPECT_TRUE(m_log.Init("elsewhere", "other"));
+    m_now = {2024, 2, 29};
+    m_log.Write(kLogInfo, "set");
+    m_now = {2024, 3, 1};
+    m_log.Write(kLogInfo, "next");
+
+    EXPECT_FALSE(std::filesystem::exists("19700101-web.log"));
+    EXPECT_EQ(ReadFile("20240229-web.log"), kMark + "00:00:00    info: boot\r\n00:00:00    info: set\r\n");
+    EXPECT_EQ(ReadFile("20240301-web.log"), kMark + "00:00:00    info: next\r\n");
+}
+
+TEST_F(LogFile, StaysClosedWhenItCannotBeOpened) {
+    EXPECT_FALSE(m_log.Init("missing", "web"));
+    m_log.Write(kLogError, "dropped");
+    EXPECT_TRUE(m_log.Init(".", "web"));
+    EXPECT_EQ(ReadFile(m_log.GetFilePath()), kMark);
+}
+
+TEST(Log, TakesOffsetLevelsAndErrorRecords) {
+    const testsupport::CapturedLog log;
+    platform::SetLastError(platform::kErrorAccessDenied);
+    Log(-1000, "%d%%", 5);
+    LogErrorRecord("CDirectory", "failed", {{"path", "a\"b"}, {"errmsg", "%s"}});
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+    EXPECT_THAT(log.Text(), HasSubstr("info: log level changed to 0\r\n"));
+    EXPECT_THAT(log.Text(), HasSubstr("debug: 5%\r\n"));
+    EXPECT_THAT(
+        log.Text(),
+        EndsWith(R"(error: {"model":"CDirectory","msg":"failed","multi":{"errmsg":"%s","path":"a\"b"}})"
+                 "\r\n"));
+}
+
+TEST(Log, TurnsOnlySmbUrlsIntoUncPaths) {
+    EXPECT_EQ(SmbUrlToUncPath("SMB://nas/logs/a.log"), R"(\\nas\logs\a.log)");
+    EXPECT_EQ(SmbUrlToUncPath("/smb://nas/a.log"), "/smb://nas/a.log");
+}
+
+}  // namespace
+}  // namespace zantobase::QMSLog

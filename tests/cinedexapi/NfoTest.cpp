@@ -1,0 +1,91 @@
+// The four NFO operations, as a host sees them.
+
+#include <gmock/gmock.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "api/ICinedexAPI.h"
+#include "base/utils/JsonReader.h"
+#include "base/utils/JsonWriter.h"
+#include "base/utils/StringUtils.h"
+#include "tests/support/Files.h"
+#include "tests/support/LoadedLibrary.h"
+#include "tests/support/MetadataServices.h"
+#include "tests/support/Process.h"
+#include "tests/support/Sandbox.h"
+#include "tests/support/SmallDisk.h"
+
+using namespace testsupport;
+using namespace zantobase;
+
+namespace {
+
+struct Operation {
+    bool (ICinedexAPI::*save)(const char*);
+    const char* record;  ///< the members beside "path"
+    const char* check;   ///< an XPath expression that is true for the file
+};
+
+constexpr Operation kOperations[] = {
+    {&ICinedexAPI::SaveMovieNfo, R"("tvInfo":{"title":"T"})", "/movie/title = ''"},
+    {&ICinedexAPI::SaveAvNfo, R"("avInfo":{"title":"T"})", "/av/title = 'T'"},
+    {&ICinedexAPI::SaveTvNfo, R"("tvInfo":{"title":"T"},"episodes":[{"episode":4}])",
+     "/tvshow[title = 'T']/episodes/episodenumber = 4"},
+    {&ICinedexAPI::SaveEpisodeNfo, R"("episodeInfo":{"iSeason":2})", "/episodedetails/season = 2"},
+};
+
+bool Save(ICinedexAPI& api, const Operation& operation, const std::string& path) {
+    return (api.*operation.save)(
+        StringUtils::Format(R"({"path":"%s",%s})", path.c_str(), operation.record).c_str());
+}
+
+TEST(Nfo, ScrapedFilmIsSavedBesideAFileOrInsideADisc) {
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    const MetadataServices services;
+    const LoadedLibrary library;
+    CJsonValue request = CJsonReader::Parse(
+        library.Cinedex().ScrapeMovieByName(R"({"params":{"name":"The Paper Lighthouse","year":"2011"}})"));
+    std::string expected = ReadFile(SourcePath("tests/cinedexapi/expected/lighthouse.nfo"));
+    StringUtils::Replace(expected, "IMG/", services.tmdb.ImageUrl());
+
+    const struct {
+        const char *file, *media, *nfo;
+    } cases[] = {{"Lighthouse.2011.mkv", "Lighthouse.2011.mkv", "Lighthouse.2011.nfo"},
+                 {"dvd/VIDEO_TS/VIDEO_TS.IFO", "dvd", "dvd/VIDEO_TS/VIDEO_TS.nfo"},
+                 {"bluray/BDMV/index.bdmv", "bluray/", "bluray/BDMV/index.nfo"}};
+    for (const std::string& folder : {Here("films/"), Here("Фильмы é 电影/")}) {
+        for (const auto& [file, media, nfo] : cases) {
+            WriteFile(folder + file);
+            request["path"] = folder + media;
+            EXPECT_TRUE(library.Cinedex().SaveMovieNfo(CJsonWriter::Write(request, true).c_str()));
+            EXPECT_EQ(ReadFile(folder + nfo), expected) << folder + nfo;
+        }
+    }
+}
+
+TEST(Nfo, EachOperationWritesItsOwnMemberAndABareNameStaysInTheCurrentFolder) {
+    const LoadedLibrary library;
+    for (const Operation& operation : kOperations) {
+        EXPECT_TRUE(Save(library.Cinedex(), operation, "a.mkv"));
+        EXPECT_EQ(RunCommand({"xmllint", "--xpath", operation.check, "a.nfo"}).output, "true\n")
+            << operation.check;
+    }
+}
+
+TEST(Nfo, FalseWhenNothingWasWritten) {
+    const LoadedLibrary library;
+    SmallDisk readOnly;
+    readOnly.MakeReadOnly();
+    for (const Operation& operation : kOperations) {
+        SCOPED_TRACE(operation.check);
+        for (const char* json : {"{}", "not JSON", static_cast<const char*>(nullptr)}) {
+            EXPECT_FALSE((library.Cinedex().*operation.save)(json));
+        }
+        EXPECT_FALSE(Save(library.Cinedex(), operation, "missing/a.mkv"));
+        EXPECT_FALSE(Save(library.Cinedex(), operation, readOnly / "a.mkv"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+}  // namespace

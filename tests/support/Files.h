@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+/// A fresh folder that everyone may enter, removed with its content at the end of the scope.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    /// Absolute, without a trailing "/".
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
+
+private:
+    std::string m_path;
+};
+
+/// Writes a file, creating the folders on its way. Throws on failure.
+void WriteFile(const std::string& path, std::string_view content = {});
+
+/// A file's content; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+/// The absolute form of a path relative to the current folder, which is a fresh one for every test.
+std::string Here(const std::string& relative = {});
+
+}  // namespace testsupport

@@ -1,0 +1,58 @@
+#include "tests/support/NfsServer.h"
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "base/utils/StringUtils.h"
+#include "tests/support/WaitUntil.h"
+
+namespace testsupport {
+namespace {
+
+constexpr int kPortMapperPort = 111;
+
+// Nothing is cached, since the tests also change the folders behind the server's back.
+constexpr const char* kConfiguration = R"(
+NFS_CORE_PARAM { Protocols = 3; Enable_NLM = false; Enable_RQUOTA = false; Bind_addr = 0.0.0.0; }
+NFSv4 { Graceless = true; RecoveryRoot = "@"; }
+NFS_KRB5 { Active_krb5 = false; }
+MDCACHE { Dir_Chunk = 0; }
+EXPORT_DEFAULTS { Protocols = 3; Access_Type = RW; Squash = None; Attr_Expiration_Time = 0; }
+EXPORT { Export_Id = 1; Path = "@/media"; FSAL { Name = VFS; } }
+EXPORT { Export_Id = 2; Path = "@/media2"; FSAL { Name = VFS; } }
+)";
+
+}  // namespace
+
+NfsServer::NfsServer() : m_portMapper({"rpcbind", "-f"}, m_folder / "rpcbind.log") {
+    std::filesystem::create_directory(Path("media"));
+    std::filesystem::create_directory(Path("media2"));
+    std::string configuration = kConfiguration;
+    zantobase::StringUtils::Replace(configuration, "@", m_folder.Path());
+    WriteFile(Path("ganesha.conf"), configuration);
+    if (!WaitForPort(kPortMapperPort)) {
+        throw std::runtime_error("rpcbind did not start: " + ReadFile(Path("rpcbind.log")));
+    }
+    Start();
+}
+
+void NfsServer::Start() {
+    const std::string log = Path("ganesha.log");
+    WriteFile(log);
+    m_server.emplace(std::vector<std::string>{"ganesha.nfsd", "-F", "-f", Path("ganesha.conf"), "-L", log,
+                                              "-p", Path("ganesha.pid")},
+                     log);
+    if (!WaitUntil([&] { return ReadFile(log).find("NFS SERVER INITIALIZED") != std::string::npos; })) {
+        throw std::runtime_error("ganesha.nfsd did not start: " + ReadFile(log));
+    }
+}
+
+void NfsServer::Freeze() {
+    kill(m_server->Id(), SIGSTOP);
+    // Until then, its other threads go on answering.
+    waitpid(m_server->Id(), nullptr, WUNTRACED);
+}
+
+}  // namespace testsupport

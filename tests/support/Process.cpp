@@ -1,0 +1,104 @@
+#include "tests/support/Process.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "tests/support/Files.h"
+#include "tests/support/WaitUntil.h"
+
+namespace testsupport {
+namespace {
+
+size_t CountEntries(const char* folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), {});
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& command, const std::string& outputFile) {
+    std::vector<char*> arguments;
+    arguments.reserve(command.size() + 1);
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+
+    posix_spawn_file_actions_t streams;
+    posix_spawn_file_actions_init(&streams);
+    posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&streams, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&streams, STDOUT_FILENO, STDERR_FILENO);
+    // A server must not keep the test's own sockets open.
+    posix_spawn_file_actions_addclosefrom_np(&streams, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+
+    const int error = posix_spawnp(&m_id, arguments[0], &streams, &attributes, arguments.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&streams);
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "cannot start " + command[0]);
+    }
+}
+
+int Process::Wait() {
+    if (m_exitCode < 0) {
+        int status = 0;
+        while (waitpid(m_id, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return m_exitCode;
+}
+
+int Process::Stop(int signal) {
+    if (m_exitCode < 0) {
+        kill(-m_id, signal);
+    }
+    return Wait();
+}
+
+CommandResult RunCommand(const std::vector<std::string>& command) {
+    const TempFolder folder;
+    const int exitCode = Process(command, folder / "output").Wait();
+    return {exitCode, ReadFile(folder / "output")};
+}
+
+bool WaitForPort(int port) {
+    const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
+    return WaitUntil([&] {
+        const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool accepted =
+            connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        return accepted;
+    });
+}
+
+size_t CountThreads() {
+    return CountEntries("/proc/self/task");
+}
+
+size_t CountDescriptors() {
+    return CountEntries("/proc/self/fd");
+}
+
+size_t ResidentBytes() {
+    size_t totalPages = 0;
+    size_t residentPages = 0;
+    std::ifstream("/proc/self/statm") >> totalPages >> residentPages;
+    return residentPages * sysconf(_SC_PAGESIZE);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+/// A program running in the background, in a process group of its own; killed at the end of the scope.
+class Process {
+public:
+    /// Starts `command`, found through PATH, with both its output streams appended to `outputFile`.
+    /// Throws when it cannot be started.
+    explicit Process(const std::vector<std::string>& command, const std::string& outputFile = "/dev/null");
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { Stop(); }
+
+    pid_t Id() const { return m_id; }
+
+    /// Waits for the end. The exit code, or 128 plus the number of the signal that ended it.
+    int Wait();
+
+    /// Signals the whole group and waits.
+    int Stop(int signal = SIGKILL);
+
+private:
+    pid_t m_id = -1;
+    int m_exitCode = -1;
+};
+
+struct CommandResult {
+    int exitCode;
+    std::string output;  ///< standard output and standard error
+};
+
+/// Runs a program to its end.
+CommandResult RunCommand(const std::vector<std::string>& command);
+
+/// Waits until a TCP port of loopback accepts connections.
+[[nodiscard]] bool WaitForPort(int port);
+
+/// How many threads and open descriptors this process has, and its resident memory.
+size_t CountThreads();
+size_t CountDescriptors();
+size_t ResidentBytes();
+
+}  // namespace testsupport
