@@ -8,7 +8,7 @@
 /// with `IWebServerAPI::AddWorkItem` and returns the id that gave, or -1 for no answer.
 ///
 /// It runs on the server's worker threads, up to five calls at a time. Of the web server's operations it
-/// may call only `AddWorkItem` and `ClearMessages`.
+/// may call only `AddWorkItem` and `ClearMessages`. If it throws, that worker is lost until the next `Start`.
 using WebServerRequestCallback = int (*)(const char* requestJson);
 
 /// The web server for mobile apps: JSON-RPC over HTTP or binary frames, announced on the local network.
