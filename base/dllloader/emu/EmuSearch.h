@@ -3,9 +3,8 @@
 #include <cstdint>
 
 /// The emulated folder searches (see EmuCommon.h). On the local disk the last name of a pattern may hold "*"
-/// and
-/// "?", and is matched in any ASCII case. A call that begins a search gives its handle and the first entry,
-/// or -1.
+/// and "?", and is matched in any ASCII case. A call that begins a search gives its handle and the first
+/// entry, or -1.
 namespace emu {
 
 /// Times are seconds since 1970.

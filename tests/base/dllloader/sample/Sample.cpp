@@ -10,8 +10,7 @@
 #include <cstring>
 
 // Reads go to a local buffer with a count that is known only at run time: that is when a hardened build calls
-// the
-// "_chk" forms.
+// the "_chk" forms.
 long SampleFread(const char* path, char* text, long size) {
     FILE* stream = fopen(path, "rb");
     if (stream == nullptr) {
