@@ -123,6 +123,23 @@ TEST_F(NfsTest, FailedMountIsTriedAgain) {
     EXPECT_TRUE(CFile::Exists(Url("media2/film")));
 }
 
+// Unlike a dead server, a refusal leaves the connection sound, so nothing else would drop the context.
+TEST_F(NfsTest, RefusedMountIsTriedAgain) {
+    const auto restartWithFolderMoved = [&](const char* from, const char* to) {
+        m_server->Kill();
+        fs::rename(Path(from), Path(to));
+        m_server->Start();
+    };
+    // Twice, so that the list of exports is at hand and the next call goes straight to the mount.
+    ASSERT_TRUE(CFile::Exists(Url("media/film")) && CFile::Exists(Url("media/film")));
+    restartWithFolderMoved("media2", "away");
+    EXPECT_FALSE(CFile::Exists(Url("media2/film")));
+    EXPECT_THAT(m_log.Text(), HasSubstr("NFS: Failed to mount nfs share: " + Path("media2")));
+
+    restartWithFolderMoved("away", "media2");
+    EXPECT_TRUE(CFile::Exists(Url("media2/film")));
+}
+
 TEST_F(NfsTest, OpenFileOutlivesItsTimedOutContext) {
     CFile file;
     ASSERT_TRUE(file.Open(Url("media/film")));
