@@ -58,6 +58,15 @@ void SetDefaultAttribute(TiXmlElement& element, bool isDefault) {
     element.SetAttribute("default", isDefault ? "true" : "false");
 }
 
+void SetMaxAttribute(TiXmlElement& element, int max) {
+    element.SetAttribute("max", max);
+}
+
+/// Players expect the element, and we have no short plot to put in it.
+void AddOutline(TiXmlElement& parent) {
+    AddTextElement(parent, "outline", "");
+}
+
 void WriteRatings(TiXmlElement& parent, const std::vector<CNfoRating>& ratings) {
     if (ratings.empty()) {
         return;
@@ -66,7 +75,7 @@ void WriteRatings(TiXmlElement& parent, const std::vector<CNfoRating>& ratings) 
     for (const CNfoRating& rating : ratings) {
         TiXmlElement& element = AddElement(list, "rating");
         element.SetAttribute("name", XmlText(rating.name));
-        element.SetAttribute("max", rating.max);
+        SetMaxAttribute(element, rating.max);
         SetDefaultAttribute(element, rating.isDefault);
         AddRealElement(element, "value", rating.value);
         AddIntElement(element, "votes", rating.votes);
@@ -100,6 +109,18 @@ void WriteTexts(TiXmlElement& parent, const char* name, const std::vector<std::s
     for (const std::string& text : texts) {
         AddTextElement(parent, name, text);
     }
+}
+
+void WriteGenres(TiXmlElement& parent, const std::vector<std::string>& genres) {
+    WriteTexts(parent, "genre", genres);
+}
+
+void WriteCountries(TiXmlElement& parent, const std::vector<std::string>& countries) {
+    WriteTexts(parent, "country", countries);
+}
+
+void WriteDirectors(TiXmlElement& parent, const std::vector<std::string>& directors) {
+    WriteTexts(parent, "director", directors);
 }
 
 void WriteEpisodeList(TiXmlElement& parent, const std::vector<CNfoEpisodeDetails>& entries) {
@@ -136,7 +157,7 @@ void WriteDetails(TiXmlElement& root, const CNfoDetails& details, const Document
     WriteRatings(root, details.ratings);
     AddRealElement(root, "userrating", details.userRating);
     AddIntElement(root, "top250", details.top250);
-    AddTextElement(root, "outline", "");
+    AddOutline(root);
     AddTextElement(root, "plot", details.plot);
     AddTextElement(root, "tagline", details.tagline);
     AddTextElement(root, "runtime", details.runtime);
@@ -149,9 +170,9 @@ void WriteDetails(TiXmlElement& root, const CNfoDetails& details, const Document
     AddTextElement(root, "mpaa", details.mpaa);
     AddIntElement(root, "id", details.id);
     WriteUniqueIds(root, details.uniqueIds);
-    WriteTexts(root, "genre", details.genres);
-    WriteTexts(root, "country", details.countries);
-    WriteTexts(root, "director", details.directors);
+    WriteGenres(root, details.genres);
+    WriteCountries(root, details.countries);
+    WriteDirectors(root, details.directors);
     if (kind.episodeList != nullptr) {
         WriteEpisodeList(root, *kind.episodeList);
     }
