@@ -11,10 +11,25 @@
 #include "tests/support/PosterStandIns.h"
 
 using namespace testsupport;
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
-class Poster : public testing::Test, protected MetadataServices {
+class PosterBeforeInit : public testing::Test, protected MetadataServices {
+protected:
+    DiscServiceStandIn discService;
+    QuickLookupStandIn quickLookup;
+    const ScopedSettings posterSettings{{"CINEDEX_DISC_SERVICE_URL", discService.Url()},
+                                        {"CINEDEX_QUICK_LOOKUP_URL", quickLookup.Url()}};
+    const LoadedLibrary library;
+    ICinedexAPI& api = library.Cinedex();
+};
+
+class Poster : public PosterBeforeInit {
 protected:
     Poster() {
         std::filesystem::create_directory(workFolder);
@@ -23,13 +38,12 @@ protected:
     ~Poster() override { api.Uninit(); }
 
     const std::string workFolder = Here("work");
-    DiscServiceStandIn discService;
-    QuickLookupStandIn quickLookup;
-    const ScopedSettings posterSettings{{"CINEDEX_DISC_SERVICE_URL", discService.Url()},
-                                        {"CINEDEX_QUICK_LOOKUP_URL", quickLookup.Url()}};
-    const LoadedLibrary library;
-    ICinedexAPI& api = library.Cinedex();
 };
+
+TEST_F(PosterBeforeInit, NothingIsDownloadedWithoutAWorkFolder) {
+    EXPECT_STREQ(api.GetPosterByName("Marmalade Comet", nullptr, nullptr), nullptr);
+    EXPECT_THAT(quickLookup.Targets(), ElementsAre(HasSubstr("/movie/lucky")));
+}
 
 TEST_F(Poster, ComesFromTheQuickLookupOrElseFromTmdb) {
     const struct {
@@ -42,11 +56,26 @@ TEST_F(Poster, ComesFromTheQuickLookupOrElseFromTmdb) {
         {"The.Paper.Lighthouse.2011.1080p.mkv", nullptr, "lighthouse-wide.jpg", TmdbStandIn::kImage},
         {"DISC_1", DiscServiceStandIn::kShowDiscId, "harbour-wide.jpg", TmdbStandIn::kImage},
     };
+    const char* poster = nullptr;
+    std::string path;
     for (const auto& c : cases) {
-        const std::string path = workFolder + "/" + c.file;
-        EXPECT_STREQ(api.GetPosterByName(c.name, c.discId, nullptr), path.c_str());
+        path = workFolder + "/" + c.file;
+        poster = api.GetPosterByName(c.name, c.discId, nullptr);
+        EXPECT_STREQ(poster, path.c_str());
         EXPECT_EQ(ReadFile(path), c.image);
     }
+    // The disc holds a show: no film search may have been asked about it.
+    const auto filmSearchForTheShow = AllOf(HasSubstr("movie"), HasSubstr("Harbour"));
+    EXPECT_THAT(quickLookup.Targets(), Not(Contains(filmSearchForTheShow)));
+    EXPECT_THAT(tmdb.Targets(), Not(Contains(filmSearchForTheShow)));
+
+    const auto requestCount = [&] {
+        return discService.Requests().size() + quickLookup.Requests().size() + tmdb.Requests().size();
+    };
+    const size_t requests = requestCount();
+    EXPECT_STREQ(api.GetPosterByName(nullptr, DiscServiceStandIn::kFilmDiscId, nullptr), nullptr);
+    EXPECT_STREQ(poster, path.c_str()) << "the last answer stays";
+    EXPECT_EQ(requestCount(), requests);
 }
 
 TEST_F(Poster, NullAndNoFileForAnUnknownTitleOrAFailedDownload) {
@@ -54,7 +83,7 @@ TEST_F(Poster, NullAndNoFileForAnUnknownTitleOrAFailedDownload) {
 
     tmdb.Route("GET", "/t/p/*", HttpAnswer::BreakOff());
     EXPECT_STREQ(api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr), nullptr);
-    EXPECT_THAT(tmdb.Targets(), testing::Contains(testing::EndsWith("lighthouse-wide.jpg")));
+    EXPECT_THAT(tmdb.Targets(), Contains(testing::EndsWith("lighthouse-wide.jpg")));
     EXPECT_TRUE(std::filesystem::is_empty(workFolder));
 }
 
