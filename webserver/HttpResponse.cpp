@@ -80,6 +80,13 @@ std::string_view HttpStatusTable::GetReason(std::string_view code) {
     return {};
 }
 
+void CHttpResponse::SetHeader(std::string name, std::string value) {
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        value.clear();
+    }
+    m_headers[std::move(name)] = std::move(value);
+}
+
 void CHttpResponse::SetStatus(std::string_view code) {
     m_code = code;
     m_reason = HttpStatusTable::GetReason(code);

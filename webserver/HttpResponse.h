@@ -10,7 +10,9 @@ class CHttpResponse {
 public:
     /// The reason phrase comes from `HttpStatusTable`.
     void SetStatus(std::string_view code);
-    void SetHeader(std::string name, std::string value) { m_headers[std::move(name)] = std::move(value); }
+    /// A value with a line break in it is written empty: it may come from the client, and must not add lines
+    /// of its own to the answer.
+    void SetHeader(std::string name, std::string value);
     void SetBody(std::string body) { m_body = std::move(body); }
 
     /// The answer as it is sent, with the headers in name order. Empty for a status that is not in the table.

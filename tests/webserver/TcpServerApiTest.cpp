@@ -37,6 +37,14 @@ TEST_F(TcpServerApiTest, AnswersAnUnknownMethodWith501) {
     EXPECT_EQ(answer.body, kUnknownMethodAnswer);
 }
 
+TEST_F(TcpServerApiTest, EchoesNoLineOfTheClientsIntoTheHeadOfAnAnswer) {
+    Start();
+    const WebClient::Answer answer =
+        WebClient(kPort).Exchange(HttpPost(RpcText("Ping"), "/jsonrpc", "Connection: close\nX-Added: 1\r\n"));
+    EXPECT_THAT(answer.head, testing::StartsWith("HTTP/1.1 200 OK\r\nConnection: \r\nContent-Type: "));
+    EXPECT_THAT(answer.head, Not(HasSubstr("X-Added")));
+}
+
 TEST_F(TcpServerApiTest, AnswersEveryBadRequestWith400AndKeepsTheConnection) {
     OpenLog();
     Start();
