@@ -54,6 +54,9 @@ private:
     std::string m_workDir;  ///< ends in a separator; empty before `Init`
     CCloudAccount m_account;
     CServerList m_servers;
+    /// Set by the first `Init`. From then on searches go to the engine also while it is stopped: a search
+    /// forgets the devices heard before, so that each one heard once discovery runs again is listed.
+    bool m_hasDiscovery = false;
     /// Last, and so destroyed first: its threads feed `m_servers` until then, if the host omits `Uninit`.
     ssdp::CSsdpImpl m_ssdp;
 };

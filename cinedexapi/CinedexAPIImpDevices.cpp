@@ -35,6 +35,7 @@ bool CinedexAPIImp::Init(const char* workDir, const char* logDir, const char* lo
     m_ssdp.Stop();
     m_ssdp.SetEventHandler(std::make_shared<EventImp>(m_servers));
     m_ssdp.Start(ssdp::Mode::Client);
+    m_hasDiscovery = true;
     m_account.SetLogin(StringUtils::OrEmpty(user), StringUtils::OrEmpty(password));
     return true;
 } catch (...) {
@@ -69,7 +70,7 @@ bool CinedexAPIImp::FreshCloudSsdpServers(int32_t timeoutSeconds) try {
     if (!devices->empty()) {
         m_servers.ReplaceCloudServers(std::move(*devices));
     }
-    if (m_ssdp.IsStarted()) {
+    if (m_hasDiscovery) {
         m_ssdp.Search(kDeviceServiceName);
     }
     return true;

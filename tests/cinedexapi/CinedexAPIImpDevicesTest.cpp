@@ -53,6 +53,23 @@ TEST(DevicesTest, InitOpensTheLogPurgesOldOnesAndStartsDiscovery) {
     EXPECT_FALSE(api.IsDiscoveryStarted());
 }
 
+TEST(DevicesTest, ARefreshWhileDiscoveryIsStoppedCountsOnceItRunsAgain) {
+    DeviceStandIn device;
+    device.Announce();
+    const LoadedLibrary library;
+    ICinedexAPI& api = library.Cinedex();
+    api.Init("work", nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(SearchAndWaitFor(api, 1));
+    api.Uninit();
+
+    // Without that search the engine would still know the device, and take its announcement for old news.
+    api.FreshCloudSsdpServers(0);
+    api.Init("work", nullptr, nullptr, nullptr, nullptr);
+    DiscoveryPeer().Send(device.Record().Text());
+    EXPECT_TRUE(WaitUntil([&] { return api.GetServerCount() == 1; }));
+    api.Uninit();
+}
+
 TEST(DevicesTest, WithoutAnAccountServiceTheLocalNetworkIsStillSearched) {
     WriteFile("logs/cinedex.log");
     DeviceStandIn newer({.name = "Den", .uuid = "newer", .version = "7012"});
