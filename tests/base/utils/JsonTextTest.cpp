@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 
 #include "base/utils/JsonReader.h"
 #include "base/utils/JsonWriter.h"
@@ -60,6 +63,24 @@ TEST(JsonText, IgnoresAndKeepsTheHostsLocale) {
     EXPECT_EQ(CJsonValue("7.5").AsFloat(), 7.5);
     EXPECT_EQ(CJsonValue(7.5).AsString(), "7.5");
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+
+    // Not even for the time of a write or a parse may the host's other threads see another locale.
+    CJsonValue numbers(TypeArray);
+    for (int i = 0; i < 100'000; ++i) {
+        numbers.Append(i + 0.5);
+    }
+    std::atomic<bool> done = false;
+    const std::jthread json([&] {
+        CJsonReader::Parse(CJsonWriter::Write(numbers, /*compact=*/true));
+        done = true;
+    });
+    int decimalPoints = 0;
+    do {
+        char text[8];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        decimalPoints += text[1] == '.' ? 1 : 0;
+    } while (!done);
+    EXPECT_EQ(decimalPoints, 0);
 }
 
 }  // namespace
