@@ -47,10 +47,23 @@ void CutAtYear(std::string& name, std::string& year) {
     year = search.GetMatchText();
 }
 
+/// The offset of the first byte at or after `position` that begins a character. The patterns see bytes, and
+/// ".1080." also matches the last byte of a character in front of the number ("灯塔1080p").
+size_t CharacterStart(const std::string& text, size_t position) {
+    constexpr unsigned char kContinuationMask = 0xC0;
+    constexpr unsigned char kContinuation = 0x80;
+    while (position < text.size() &&
+           (static_cast<unsigned char>(text[position]) & kContinuationMask) == kContinuation) {
+        ++position;
+    }
+    return position;
+}
+
+/// The cut keeps a character whole, so that the title stays UTF-8.
 void CutAtNoise(std::string& name) {
     static const CRegExpPattern kNoisePattern(kNoise);
     if (const int start = CRegExp(kNoisePattern).Find(name.c_str()); start >= 0) {
-        name.resize(start);
+        name.resize(CharacterStart(name, start));
     }
 }
 

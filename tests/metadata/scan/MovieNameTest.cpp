@@ -54,6 +54,14 @@ TEST(MovieName, BdAndHdAreNoNoiseInsideAWord) {
     EXPECT_EQ(TitleOf("灯塔HD中字"), "灯塔");
 }
 
+// A byte pattern may begin a match inside a character; a cut there would hand the host broken UTF-8.
+TEST(MovieName, ACutKeepsCharactersWhole) {
+    EXPECT_EQ(TitleOf("灯塔1080p"), "灯塔");
+    EXPECT_EQ(TitleOf("Élan·720p.x264"), "Élan·");
+    EXPECT_EQ(TitleOf("灯塔.1080p"), "灯塔");
+    EXPECT_EQ(TitleOf("frost1080p"), "fros");  // One byte in front of the size, as ever.
+}
+
 TEST(MovieName, CleansUp) {
     const std::pair<const char*, const char*> cases[] = {
         {"240131 harbour part3", "harbour part 3"},
