@@ -11,7 +11,7 @@ namespace tmdbUtils {
 /// Query parameters, or placeholders, with their values.
 using Params = std::map<std::string, std::string>;
 
-/// False, with a notice in the log, while there is no key or no address.
+/// False, with a notice in the log, while no key is configured (the address has a default).
 bool IsConfigured();
 
 /// The language in which TMDB is asked: the current language as it stands.
