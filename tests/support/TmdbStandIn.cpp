@@ -70,11 +70,13 @@ std::string Summary(const Kind& kind, const Title& title) {
                   title.date, title.summary);
 }
 
+/// Of the crew, the library keeps the one whose job is spelt exactly "Director".
 constexpr char kCreditsForm[] = R"({
     "cast":[{"id":1,"name":"Ada Quill","character":"%s","order":0,"profile_path":"/quill.jpg"},
             {"id":2,"name":"Bo Lindqvarn","character":"Postman","order":1,"profile_path":null}],
     "crew":[{"id":3,"name":"Wren Inkwell","job":"Writer"},
-            {"id":4,"name":"Cy Marrow","job":"Director","profile_path":"/marrow.jpg"}]})";
+            {"id":4,"name":"Cy Marrow","job":"Director","profile_path":"/marrow.jpg"},
+            {"id":5,"name":"Dot Lowe","job":"director"}]})";
 constexpr char kSeasonForm[] = R"({"season_number":%d,"name":"%s","air_date":"2015-09-21",
     "overview":"Boats come in.","poster_path":"/season.jpg","episodes":[%s]})";
 constexpr char kEpisodeForm[] = R"({"season_number":%d,"episode_number":%d,"name":"Tide %d",

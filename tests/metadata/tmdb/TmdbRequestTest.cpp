@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <set>
 
 #include "metadata/CurrentLanguage.h"
@@ -66,9 +67,13 @@ TEST(TmdbRequest, FetchTriesAgainOnlyAfterTooManyRequests) {
         server.FailWith(HttpAnswer::Status(each.status), each.failures);
 
         std::string body = "stale";
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(GetHtml(server.Url("/page"), body), each.fetched);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(body, each.fetched ? "text" : "");
         EXPECT_EQ(server.Requests().size(), each.requests);
+        // Two seconds before each new try, so that the server's limit can pass.
+        EXPECT_GE(elapsed, std::chrono::milliseconds(2000) * (each.requests - 1));
     }
 }
 
