@@ -108,6 +108,12 @@ bool CNFSFile::FetchSize() {
         Close();
         return false;
     }
+    // libnfs opens a folder as if it were a file; a read of it then fails, and the mount goes with it.
+    if (status.IsDirectory()) {
+        Close();
+        platform::SetLastError(platform::kErrorAccessDenied);
+        return false;
+    }
     m_size = status.size;
     return true;
 }

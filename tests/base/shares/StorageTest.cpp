@@ -121,6 +121,10 @@ TEST_P(StorageTest, DescribesFilesAndFolders) {
     EXPECT_TRUE(CFile::Exists(Url("folder/a")));
     EXPECT_TRUE(CDirectory::Exists(Url("folder")));
     EXPECT_FALSE(CDirectory::Exists(Url("folder/a")));
+    EXPECT_FALSE(CFile().Open(Url("folder")));
+    for (const bool overwrite : {false, true}) {
+        EXPECT_FALSE(CFile().OpenForWrite(Url("folder"), overwrite));
+    }
 
     const auto item = List(Url("folder")).at("a");
     EXPECT_EQ(item->m_path, Url("folder/a"));
