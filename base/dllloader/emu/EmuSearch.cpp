@@ -152,7 +152,8 @@ Search SearchUrl(CURL url) {
 
 intptr_t BeginSearch(const char* pattern) {
     const CURL url(SpecialPath::Resolve(StringUtils::OrEmpty(pattern)));
-    if (!url.IsLocalHost() && !url.GetProtocol().empty()) {
+    // Also for a URL that names this machine: as a path on the disk, its text would name nothing.
+    if (!url.GetProtocol().empty()) {
         return g_searches.Add(SearchUrl(url));
     }
     const auto path = TranslatePath(pattern);

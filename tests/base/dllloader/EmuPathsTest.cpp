@@ -53,6 +53,7 @@ TEST_F(EmuPathsTest, SearchPatterns) {
         {"remote://nas/films/*.*", "a.mkv b.mkv.bak cmkv d.MKV "},
         {"filereader://remote://nas/films/*", "a.mkv b.mkv.bak cmkv d.MKV "},
         {"remote://nas/films/*.avi", ""},
+        {"remote://localhost/films/*.mkv", "a.mkv "},
     };
     for (const auto& [pattern, expected] : cases) {
         FindData data{};
