@@ -225,7 +225,8 @@ bool CCurlFile::Exists(const zantobase::CURL& url) {
         return true;
     }
     m_state->AcquireSession(PrepareUrl(url), false);
-    const bool found = IsFound(ProbeHead(kExistsTimeoutSeconds, url.GetProtocol() == "ftp"));
+    // A server that refuses HEAD still has the file.
+    const bool found = ProbeStatus(kExistsTimeoutSeconds, url.GetProtocol() == "ftp");
     m_state->ReleaseSession();
     if (!found) {
         errno = ENOENT;
@@ -240,7 +241,7 @@ int CCurlFile::Stat(const zantobase::CURL& url, FileStat* status) {
     } else {
         const bool isFtp = url.GetProtocol() == "ftp";
         m_state->AcquireSession(PrepareUrl(url), false);
-        const bool succeeded = ProbeStatus(isFtp) && TakeStatus(isFtp, found);
+        const bool succeeded = ProbeStatus(kStatTimeoutSeconds, isFtp) && TakeStatus(isFtp, found);
         m_state->ReleaseSession();
         if (!succeeded) {
             errno = ENOENT;
@@ -275,14 +276,14 @@ int CCurlFile::ProbeHead(long timeoutSeconds, bool isFtp) {
     return Perform(easy);
 }
 
-bool CCurlFile::ProbeStatus(bool isFtp) {
+bool CCurlFile::ProbeStatus(long timeoutSeconds, bool isFtp) {
     XCURL::EasyHandle* easy = m_state->m_easyHandle;
-    int result = ProbeHead(kStatTimeoutSeconds, isFtp);
+    int result = ProbeHead(timeoutSeconds, isFtp);
     const bool headRefused =
         result == CURLE_GOT_NOTHING || result == CURLE_RECV_ERROR ||
         (result == CURLE_HTTP_RETURNED_ERROR && XCURL::GetResponseCode(easy) != kNotFoundStatus);
     if (headRefused) {
-        ApplyProbeOptions(kStatTimeoutSeconds);
+        ApplyProbeOptions(timeoutSeconds);
         curl_easy_setopt(easy, CURLOPT_RANGE, "0-0");
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
         result = Perform(easy);

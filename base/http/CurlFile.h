@@ -30,6 +30,7 @@ public:
     /// False for a status of 400 or more and for a shoutcast stream. A host that gave no answer at
     /// all opens as a file with nothing to read. Call Close() after a failure too.
     bool Open(const zantobase::CURL& url) override;
+    /// Asks the server without fetching the file, also one that refuses HEAD.
     bool Exists(const zantobase::CURL& url) override;
     using IFile::Stat;
     /// Gives size and time of change; an HTML page counts as a folder. `status` may be null.
@@ -78,7 +79,8 @@ private:
     // A probe asks about a file without fetching it.
     void ApplyProbeOptions(long timeoutSeconds);
     int ProbeHead(long timeoutSeconds, bool isFtp);
-    bool ProbeStatus(bool isFtp);
+    /// Asks with HEAD, and for one byte when a server refuses that. True when the file is there.
+    bool ProbeStatus(long timeoutSeconds, bool isFtp);
     bool TakeStatus(bool isFtp, FileStat& status);
 
     // CurlFileOptions.cpp

@@ -250,7 +250,7 @@ TEST_F(CurlFile, ASeekDoesNotTakeTheLoginToAnotherServer) {
     }
 }
 
-TEST_F(CurlFile, StatAsksForOneByteWhenHeadIsRefused) {
+TEST_F(CurlFile, StatAndExistsAskForOneByteWhenHeadIsRefused) {
     m_server.Route("GET", "/", [](const HttpRequest& request) {
         return request.Header("range") == "bytes=0-0"
                    ? HttpAnswer{.status = 206,
@@ -263,11 +263,13 @@ TEST_F(CurlFile, StatAsksForOneByteWhenHeadIsRefused) {
         FileStat status;
         ASSERT_EQ(m_file.Stat(CURL(m_server.Url()), &status), 0);
         EXPECT_EQ(status.size, 5'000'000'000);
+        EXPECT_TRUE(m_file.Exists(CURL(m_server.Url())));
     }
 
     m_server.ClearRequests();
     EXPECT_EQ(m_file.Stat(CURL(m_server.Url("/missing")), nullptr), -1);
-    EXPECT_EQ(m_server.Requests().size(), 1u);
+    EXPECT_FALSE(m_file.Exists(CURL(m_server.Url("/missing"))));
+    EXPECT_EQ(m_server.Requests().size(), 2u);
 }
 
 TEST_F(CurlFile, WaitsIdlyWhileANameIsResolved) {
