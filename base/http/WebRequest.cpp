@@ -51,7 +51,8 @@ bool CWebRequest::Get(std::string& out) {
 bool CWebRequest::PostJson(const std::string& json) {
     std::string answer;
     const bool completed = m_easyHandle && Perform(&json, BufferWriteCallback, &answer);
-    m_response.insert(m_response.end(), answer.begin(), answer.end());
+    // Appending would leave the first answer in front, and data() would read as that one.
+    m_response.assign(answer.begin(), answer.end());
     m_response.push_back('\0');
     return completed;
 }

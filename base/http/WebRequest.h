@@ -26,7 +26,7 @@ public:
     /// True when the transfer completed, whatever the status: an error page is an answer too.
     bool Get(std::string& out);
 
-    /// Posts `json`, then appends the answer and one NUL to `m_response`, even after a failure.
+    /// Posts `json`. Afterwards `m_response` holds this answer, or what arrived of it, and one NUL.
     /// True when the transfer completed, whatever the status. A redirect is not followed.
     bool PostJson(const std::string& json);
 

@@ -45,16 +45,17 @@ TEST_F(WebRequest, GetFollowsFiveRedirectsButNotSix) {
     EXPECT_FALSE(m_request.Get(m_body));
 }
 
-TEST_F(WebRequest, PostJsonCollectsAnswersAndFollowsNoRedirect) {
+TEST_F(WebRequest, PostJsonKeepsTheLastAnswerAndFollowsNoRedirect) {
     m_server.Route("POST", "/page", [](const HttpRequest& request) { return HttpAnswer::Ok(request.body); });
     ASSERT_TRUE(m_request.Get(m_body));  // Its options must not linger.
     m_server.ClearRequests();
 
     EXPECT_TRUE(m_request.PostJson(R"({"a":1})"));
+    EXPECT_EQ(Response(), "{\"a\":1}\0"s);
     m_server.FailWith(HttpAnswer::Redirect("/elsewhere"));
     EXPECT_TRUE(m_request.PostJson(""));
 
-    EXPECT_EQ(Response(), "{\"a\":1}\0moved\0"s);
+    EXPECT_EQ(Response(), "moved\0"s);
     const std::vector<HttpRequest> requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].method, "POST");
