@@ -63,7 +63,7 @@ enum class OpenMode {
     Append,     ///< Every write goes to the end; creates a missing file.
     /// Writes a new file that takes the place, and the permissions, of an existing one at File::Commit().
     /// Without that call nothing is left behind and an existing file stays as it was. Shares and devices
-    /// cannot do that; for them it is `Overwrite`.
+    /// cannot do that, nor can a folder that takes no new names; for them it is `Overwrite`.
     Replace,
 };
 

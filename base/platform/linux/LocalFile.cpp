@@ -130,7 +130,10 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
     const std::string draft = FolderOf(target) + ".cinedex-" + std::to_string(std::random_device()());
     Descriptor descriptor = OpenDescriptor(draft, O_RDWR | O_CREAT | O_EXCL);
     if (!descriptor) {
-        return nullptr;
+        // A folder that takes no new names may still let its files be written. Writing in place
+        // risks the earlier content, but not writing at all would lose the new one.
+        return exists && GetLastError() == kErrorAccessDenied ? OpenInPlace(path, O_WRONLY | O_TRUNC)
+                                                              : nullptr;
     }
     if (exists) {
         // Only root may give a file away, and some file systems know neither owners nor permissions.

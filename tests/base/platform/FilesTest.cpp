@@ -1,11 +1,14 @@
 #include "base/platform/Files.h"
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "base/platform/LastError.h"
 #include "tests/support/Files.h"
+#include "tests/support/RequireRoot.h"
 
 namespace platform {
 namespace {
@@ -15,6 +18,8 @@ using testing::ElementsAre;
 using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
+
+constexpr uid_t kNobody = 65534;
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     const std::vector<FolderEntry> entries = ListFolder(folder).value();
@@ -73,6 +78,26 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
     EXPECT_EQ(fs::status("file").permissions(), fs::perms{0640});
     EXPECT_TRUE(fs::is_symlink("link"));
     EXPECT_THAT(NamesIn("."), ElementsAre("file", "link"));
+}
+
+TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNames) {
+    REQUIRE_ROOT();
+    WriteFile("locked/file", "old");
+    fs::permissions("locked/file", fs::perms{0666});
+    fs::permissions("locked", fs::perms{0555});
+    // Root may create names anywhere, so an ordinary user has to try.
+    const pid_t child = fork();
+    if (child == 0) {
+        const auto file = setgid(kNobody) == 0 && setuid(kNobody) == 0
+                              ? OpenFile("locked/file", OpenMode::Replace)
+                              : nullptr;
+        _exit(file && file->WriteAll("new") && file->Commit() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile("locked/file"), "new");
+    EXPECT_THAT(NamesIn("locked"), ElementsAre("file"));
 }
 
 TEST(Files, ListingDescribesWhatAPathCanAddress) {
