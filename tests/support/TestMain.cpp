@@ -31,10 +31,14 @@ extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppression
     return "leak:libtalloc.so\n";
 }
 
-/// For ThreadSanitizer: libsmbclient's name cache tries out its locks in a child process, and the handler
-/// that it sets for that child's end changes `errno`.
+/// For ThreadSanitizer:
+/// - libsmbclient's name cache tries out its locks in a child process, and the handler that it sets for that
+///   child's end changes `errno`;
+/// - the stand-in services run on cpp-httplib, which is built without the sanitizer: its copies on the
+///   connection threads are seen, the atomic operations compiled into it that order them are not.
 extern "C" [[gnu::visibility("default")]] const char* __tsan_default_suppressions() {
-    return "signal:libtdb.so\n";
+    return "signal:libtdb.so\n"
+           "race:libcpp-httplib.so\n";
 }
 
 /// AddressSanitizer guesses the bounds of a loaded library's thread-local data from its address, and its leak
