@@ -35,9 +35,12 @@ bool CreateFolders(const std::string& localPath) {
 }  // namespace
 
 int CHDDirectory::GetDirectory(const std::string& path, CFileItemArray& items) {
-    const auto entries = platform::ListFolder(LocalPath(path));
+    const std::string localPath = LocalPath(path);
+    const auto entries = platform::ListFolder(localPath);
     if (!entries) {
-        return platform::GetLastError();
+        // A folder that is there but cannot be read lists as empty, so that a recursive walk goes on past it.
+        const int error = platform::GetLastError();
+        return IsFolder(localPath) ? 0 : error;
     }
     const std::string folder = path.ends_with('/') || path.ends_with('\\') ? path : path + '/';
     for (const platform::FolderEntry& entry : *entries) {

@@ -11,7 +11,7 @@ namespace zantofs {
 /// A failure leaves its cause in the thread's last error.
 class CHDDirectory : public IDirectory {
 public:
-    /// Gives 0 or the last error.
+    /// Gives 0, also for a folder that exists but cannot be read, or the last error.
     int GetDirectory(const std::string& path, zantobase::CFileItemArray& items) override;
     /// Creates the missing folders above it too. True when the folder exists afterwards.
     bool Create(const std::string& path) override;

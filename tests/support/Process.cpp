@@ -75,6 +75,16 @@ CommandResult RunCommand(const std::vector<std::string>& command) {
     return {exitCode, ReadFile(folder / "output")};
 }
 
+bool RunAsNobody(const std::function<bool()>& body) {
+    constexpr uid_t kNobody = 65534;
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 && body() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool WaitForPort(int port) {
     const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
     return WaitUntil([&] {

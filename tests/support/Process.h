@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct CommandResult {
 
 /// Runs a program to its end.
 CommandResult RunCommand(const std::vector<std::string>& command);
+
+/// Runs `body` in a forked child that has become the ordinary user "nobody", which root is not: root
+/// reads and creates names in every folder. Whether the child could switch and `body` gave true. Needs root.
+bool RunAsNobody(const std::function<bool()>& body);
 
 /// Waits until a TCP port of loopback accepts connections.
 [[nodiscard]] bool WaitForPort(int port);

@@ -10,6 +10,8 @@
 #include "base/platform/LastError.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 
 namespace zantofs {
@@ -134,6 +136,19 @@ TEST(Directory, LinksAreFollowedButNotInACircle) {
     fs::create_symlink("self", "t/self");
     EXPECT_THAT(List("t"),
                 ElementsAre("t/a", "t/out", "t/self", "t/a/file", "t/a/up", "t/out/back", "t/out/file"));
+}
+
+TEST(Directory, WalkGoesOnPastAFolderItCannotRead) {
+    REQUIRE_ROOT();
+    for (const char* path : {"t/a/file", "t/b/secret", "t/c/file"}) {
+        WriteFile(path);
+    }
+    fs::permissions("t/b", fs::perms::owner_all);
+    EXPECT_TRUE(testsupport::RunAsNobody([] {
+        CFileItemArray items;
+        return CDirectory::GetDirectory("t", items, {}) == 0 &&
+               PathsOf(items) == Paths{"t/a", "t/b", "t/c", "t/a/file", "t/c/file"};
+    }));
 }
 
 TEST(Directory, WalkSkipsSystemFoldersAndStopsAtAnyOtherFailure) {
