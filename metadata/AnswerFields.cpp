@@ -36,6 +36,10 @@ bool ParseObject(const std::string& body, CJsonValue& value) {
     return true;
 }
 
+bool HasId(const CJsonValue& answer) {
+    return !answer["id"].IsNull();
+}
+
 void ReadGenre(const CJsonValue& answer, CGenreInfo& genre) {
     genre.id = answer["id"].AsInt32();
     genre.name = answer["name"].AsString();

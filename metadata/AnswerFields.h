@@ -17,6 +17,10 @@ using zantobase::CJsonValue;
 /// error page must not pass for a title without data.
 bool ParseObject(const std::string& body, CJsonValue& value);
 
+/// True when `answer` has the "id" that names a film, show or av title. An error object that a gateway
+/// answers with status 200 has none, and must not pass for a title whose id is 0 or empty.
+bool HasId(const CJsonValue& answer);
+
 /// Appends to `list` one entry per element of `array`, filled by `read(element, entry)`.
 template <class Entry, class Read>
 void ReadList(const CJsonValue& array, std::vector<Entry>& list, Read read) {

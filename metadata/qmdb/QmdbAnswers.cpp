@@ -19,6 +19,12 @@ bool Fetch(CJsonValue& answer, const std::string& kind, std::string QmdbRequest:
     return GetInfo(answer, kind, request);
 }
 
+/// A film, show or av title, whose answer must name it.
+bool FetchTitle(CJsonValue& answer, const std::string& kind, std::string QmdbRequest::*idField,
+                const std::string& id) {
+    return Fetch(answer, kind, idField, id) && HasId(answer);
+}
+
 /// What a film and a show get beyond the fields that both services have.
 void ReadIdAndCreditsAndFixImages(const CJsonValue& answer, CQmdbVideoInfo& info) {
     info.serviceId = answer["id"].AsString();
@@ -45,7 +51,7 @@ void ReadListedEpisode(const CJsonValue& answer, CQmdbEpisodeInfo& episode) {
 
 bool GetMovieInfo(const std::string& id, CQmdbMovieInfo& movie) {
     CJsonValue answer;
-    if (!Fetch(answer, "movie_info", &QmdbRequest::movie_id, id)) {
+    if (!FetchTitle(answer, "movie_info", &QmdbRequest::movie_id, id)) {
         return false;
     }
     ParseMovie(answer, movie);
@@ -54,7 +60,7 @@ bool GetMovieInfo(const std::string& id, CQmdbMovieInfo& movie) {
 
 bool GetAvInfo(const std::string& id, CQmdbAvInfo& title) {
     CJsonValue answer;
-    if (!Fetch(answer, "av_info", &QmdbRequest::av_id, id)) {
+    if (!FetchTitle(answer, "av_info", &QmdbRequest::av_id, id)) {
         return false;
     }
     ParseAv(answer, title);
@@ -63,7 +69,7 @@ bool GetAvInfo(const std::string& id, CQmdbAvInfo& title) {
 
 bool GetTvInfo(const std::string& id, CQmdbTvShowInfo& show) {
     CJsonValue answer;
-    if (!Fetch(answer, "tv_info", &QmdbRequest::tv_id, id)) {
+    if (!FetchTitle(answer, "tv_info", &QmdbRequest::tv_id, id)) {
         return false;
     }
     ParseTvShow(answer, show);

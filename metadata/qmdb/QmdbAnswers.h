@@ -9,7 +9,7 @@
 namespace qmdbUtils {
 
 /// Fetch one answer file, credits included, into its record. False, with the record untouched, when
-/// the service gives none.
+/// the service gives none; a film, show or av answer without its "id" is none.
 bool GetMovieInfo(const std::string& id, CQmdbMovieInfo& movie);
 bool GetAvInfo(const std::string& id, CQmdbAvInfo& title);
 bool GetTvInfo(const std::string& id, CQmdbTvShowInfo& show);

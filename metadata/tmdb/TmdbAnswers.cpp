@@ -14,6 +14,11 @@ bool Fetch(CJsonValue& answer, const std::string& pathTemplate, int id, int seas
     return GetInfo(answer, MakePath(id, pathTemplate, season, episode), MakeParams());
 }
 
+/// A film or a show, whose answer must name it.
+bool FetchTitle(CJsonValue& answer, const std::string& pathTemplate, int id) {
+    return Fetch(answer, pathTemplate, id) && HasId(answer);
+}
+
 /// What a film and a show get beyond the fields that both services have.
 template <class Info>
 void ReadIdAndMakeImageUrls(const CJsonValue& answer, Info& info) {
@@ -43,7 +48,7 @@ void AppendWithThumbUrls(std::vector<Person> people, std::vector<Person>& list) 
 
 bool ScraperMovie(int id, CTmdbMovieInfo& movie) {
     CJsonValue answer;
-    if (!Fetch(answer, "/movie/{id}", id)) {
+    if (!FetchTitle(answer, "/movie/{id}", id)) {
         QMSLog::Log(kLogWarning, "ScraperMovie: fail tmdbMovieId[%d]", id);
         return false;
     }
@@ -53,7 +58,7 @@ bool ScraperMovie(int id, CTmdbMovieInfo& movie) {
 
 bool ScraperTvshow(int id, CTmdbTvShowInfo& show) {
     CJsonValue answer;
-    if (!Fetch(answer, "/tv/{id}", id)) {
+    if (!FetchTitle(answer, "/tv/{id}", id)) {
         QMSLog::Log(kLogWarning, "ScraperTvshow: fail tmdbTvId[%d]", id);
         return false;
     }

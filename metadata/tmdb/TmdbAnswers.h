@@ -16,7 +16,8 @@ inline constexpr char kEpisodeCreditsPath[] =
     "/tv/{id}/season/{season_number}/episode/{episode_number}/credits";
 
 /// Fetch one answer into its record. False, with a warning in the log and the record untouched,
-/// when TMDB gives none. Credits come only from ScraperCredits.
+/// when TMDB gives none; a film or show answer without its "id" is none. Credits come only from
+/// ScraperCredits.
 bool ScraperMovie(int id, CTmdbMovieInfo& movie);
 bool ScraperTvshow(int id, CTmdbTvShowInfo& show);
 bool ScraperSeason(int id, int seasonNumber, CTmdbSeasonInfo& season,

@@ -223,6 +223,45 @@ TEST_F(Scrape, AnswerThatBrokeOffOrIsNoObjectIsAFailedRequest) {
     }
 }
 
+TEST_F(Scrape, AnswerWithoutTheTitlesIdIsAFailedRequest) {
+    // What a gateway may send with status 200 in place of the title.
+    const HttpAnswer error =
+        HttpAnswer::Ok(R"({"success":false,"status_code":34,"status_message":"Not found."})");
+    // TMDB finds these titles, and then cannot give them: the metadata service is asked next.
+    tmdb.Route("GET", "/3/search/movie", HttpAnswer::Ok(R"({"results":[{"id":103}]})"));
+    tmdb.Route("GET", "/3/search/tv", HttpAnswer::Ok(R"({"results":[{"id":201}]})"));
+    const struct {
+        Operation operation;
+        const char* params;
+        HttpStandIn& service;
+        std::string path;
+        std::string answer;
+    } cases[] = {
+        {&Api::ScrapeMovieByName, R"("name":"Copper Monsoon")", tmdb, "/3/movie/103", kMonsoon},
+        {&Api::ScrapeTvByName, R"("name":"Lantern Street")", tmdb, "/3/tv/201",
+         Compact(R"({"tvInfo":{$EMPTY_SEASON,$STREET}})")},
+        {&Api::ScrapeMovieById, R"("strMediaSource":"tmdb","id":101)", tmdb, "/3/movie/101", ""},
+        {&Api::ScrapeTvById, R"("strMediaSource":"tmdb","id":202)", tmdb, "/3/tv/202", ""},
+        {&Api::ScrapeTvSeasonById, R"("strMediaSource":"tmdb","id":201,"iSeason":1)", tmdb, "/3/tv/201", ""},
+        {&Api::ScrapeMovieById, R"("strMediaSource":"qmdb","strMediaId":"m4417")", qmdb,
+         QmdbStandIn::FilePath("movie", "m4417", "en"), ""},
+        {&Api::ScrapeTvSeasonById, R"("strMediaSource":"qmdb","strMediaId":"s208","iSeason":1)", qmdb,
+         QmdbStandIn::FilePath("tv", "s208", "en"), ""},
+        {&Api::ScrapeAvByName, R"("name":"velvet")", qmdb, QmdbStandIn::FilePath("av", "VE-042", "en"),
+         R"({"avInfo":null})"},
+    };
+    const std::string log = LogOf([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.params);
+            c.service.Route("GET", c.path, error);
+            EXPECT_EQ(Call(c.operation, c.params), c.answer);
+            EXPECT_THAT(Paths(c.service), Contains(c.path));
+        }
+    });
+    EXPECT_THAT(log, AllOf(HasSubstr("ScraperMovie: fail tmdbMovieId[101]"),
+                           HasSubstr("ScraperTvshow: fail tmdbTvId[202]")));
+}
+
 TEST_F(Scrape, ShowFromTmdbHasTheRequestedSeasonNotTheOneInItsName) {
     const std::string answer =
         Call(&Api::ScrapeTvByPath, R"("path":"/tv/Tinsel.Harbour.S04E05.mkv","iSeason":1,"iEpisodes":[2])");

@@ -67,14 +67,6 @@ HttpStandIn::Handler Guarded(const HttpStandIn::Handler& answer) {
     };
 }
 
-std::string PathOf(const File& file, const std::string& language) {
-    const std::string name = file.stem + "_" + language + ".json";
-    zantobase::CDigestMD5 digest;
-    digest.Append(name);
-    const std::string hex = Lowered(digest.GetHexDigest());
-    return Format("/v1/%s/%c/%c/%c/%s", file.folder.c_str(), hex.at(0), hex.at(1), hex.at(2), name.c_str());
-}
-
 HttpAnswer Search(const std::string& folder, const HttpRequest& request) {
     const auto has = [&](const char* name) { return request.params.contains(name); };
     if (!has("q") || !(folder == "tv" ? has("language") && !has("y") : has("l") && has("y"))) {
@@ -94,6 +86,15 @@ HttpAnswer Search(const std::string& folder, const HttpRequest& request) {
 
 }  // namespace
 
+std::string QmdbStandIn::FilePath(const std::string& folder, const std::string& stem,
+                                  const std::string& language) {
+    const std::string name = stem + "_" + language + ".json";
+    zantobase::CDigestMD5 digest;
+    digest.Append(name);
+    const std::string hex = Lowered(digest.GetHexDigest());
+    return Format("/v1/%s/%c/%c/%c/%s", folder.c_str(), hex.at(0), hex.at(1), hex.at(2), name.c_str());
+}
+
 QmdbStandIn::QmdbStandIn(const HttpStandInOptions& options) : HttpStandIn(options) {
     for (const std::string folder : {"movie", "av", "tv"}) {
         Route("GET", "/v1/" + folder + "/search",
@@ -101,7 +102,7 @@ QmdbStandIn::QmdbStandIn(const HttpStandInOptions& options) : HttpStandIn(option
     }
     for (const File& file : kFiles) {
         for (const char* language : {"en", "ja", "zh-CN"}) {
-            Route("GET", PathOf(file, language),
+            Route("GET", FilePath(file.folder, file.stem, language),
                   Guarded([&file](const HttpRequest&) { return HttpAnswer::Ok(file.json); }));
         }
     }

@@ -25,6 +25,10 @@ public:
 
     /// For CINEDEX_QMDB_URL.
     std::string ServiceUrl() const { return Url("/v1"); }
+
+    /// The path of an answer file in its folder, such as FilePath("tv/season", "s208_1", "en").
+    static std::string FilePath(const std::string& folder, const std::string& stem,
+                                const std::string& language);
 };
 
 }  // namespace testsupport
