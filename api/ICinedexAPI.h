@@ -21,9 +21,10 @@ class IServerInfo;
 /// No operation throws. The order of the operations is part of the binary interface.
 class ICinedexAPI {
 public:
-    /// Sets the folder for downloaded images and the cloud account, and starts device discovery. With both
-    /// `logDir` and `logName` it opens the process's log "<logDir>/<logName>.log" (unless one is open), and
-    /// deletes that folder's daily logs of yesterday and before. False only when `workDir` is null.
+    /// Sets the folder for downloaded images (an empty `workDir` sets none) and the cloud account, and starts
+    /// device discovery. With both `logDir` and `logName` it opens the process's log
+    /// "<logDir>/<logName>.log" (unless one is open), and deletes that folder's daily logs of yesterday and
+    /// before. False only when `workDir` is null.
     /// The search, scrape, parse and NFO operations also work without it.
     virtual bool Init(const char* workDir, const char* logDir, const char* logName, const char* user,
                       const char* password) = 0;
@@ -32,7 +33,7 @@ public:
     virtual bool Uninit() = 0;
 
     /// Finds a backdrop for a title or disc name (`discId` may be null) and downloads it into the work
-    /// folder. The image's path, or null when there is none, the download failed, or before `Init`.
+    /// folder. The image's path, or null when there is none, the download failed, or no work folder is set.
     virtual const char* GetPosterByName(const char* name, const char* discId, const char* reserved) = 0;
 
     /// "name", "year", "language" -> {"movieInfoList":[...]}; the member is null when nothing was found.

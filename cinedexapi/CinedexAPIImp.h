@@ -51,7 +51,7 @@ private:
         std::string mediaPath, discName;
     } m_answers;
 
-    std::string m_workDir;  ///< ends in a separator; empty before `Init`
+    std::string m_workDir;  ///< ends in a separator; empty before `Init` and after one with an empty folder
     CCloudAccount m_account;
     CServerList m_servers;
     /// Set by the first `Init`. From then on searches go to the engine also while it is stopped: a search

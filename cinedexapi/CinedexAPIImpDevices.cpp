@@ -28,7 +28,10 @@ bool CinedexAPIImp::Init(const char* workDir, const char* logDir, const char* lo
         return false;
     }
     m_workDir = workDir;
-    UrlUtils::AddSlashAtEnd(m_workDir);
+    // An empty text names no folder; with a separator added it would name the root of the file system.
+    if (!m_workDir.empty()) {
+        UrlUtils::AddSlashAtEnd(m_workDir);
+    }
     if (logDir != nullptr && logName != nullptr) {
         SetUpLog(logDir, logName);
     }

@@ -41,8 +41,23 @@ protected:
 };
 
 TEST_F(PosterBeforeInit, NothingIsDownloadedWithoutAWorkFolder) {
+    // Where an empty folder with a separator added would put the image.
+    const std::filesystem::path inRoot = "/quick-comet.jpg";
+    ASSERT_FALSE(std::filesystem::exists(inRoot));
     EXPECT_STREQ(api.GetPosterByName("Marmalade Comet", nullptr, nullptr), nullptr);
-    EXPECT_THAT(quickLookup.Targets(), ElementsAre(HasSubstr("/movie/lucky")));
+    api.Init("", nullptr, nullptr, "", "");
+    EXPECT_STREQ(api.GetPosterByName("Marmalade Comet", nullptr, nullptr), nullptr);
+    EXPECT_FALSE(std::filesystem::remove(inRoot)) << "downloaded into the root";
+    // Found both times, and fetched neither time.
+    EXPECT_THAT(quickLookup.Targets(), ElementsAre(HasSubstr("/movie/lucky"), HasSubstr("/movie/lucky")));
+
+    const std::string workFolder = Here("work");
+    std::filesystem::create_directory(workFolder);
+    api.Init(workFolder.c_str(), nullptr, nullptr, "", "");
+    EXPECT_STREQ(api.GetPosterByName("Marmalade Comet", nullptr, nullptr),
+                 (workFolder + "/quick-comet.jpg").c_str());
+    EXPECT_EQ(quickLookup.Targets().back(), "/images/quick-comet.jpg");
+    api.Uninit();
 }
 
 TEST_F(Poster, ComesFromTheQuickLookupOrElseFromTmdb) {
