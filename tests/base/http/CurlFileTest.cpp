@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <thread>
@@ -34,6 +35,25 @@ enum Result {
 HttpAnswer WithHeaders(std::string body, std::map<std::string, std::string> headers) {
     return {.body = std::move(body), .headers = std::move(headers)};
 }
+
+/// Frees the descriptor number 0 for the next one opened, and gives the input back at the end.
+class WithoutStandardInput {
+public:
+    WithoutStandardInput() : m_input(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
+        close(STDIN_FILENO);
+    }
+    ~WithoutStandardInput() {
+        if (m_input >= 0) {
+            dup2(m_input, STDIN_FILENO);
+            close(m_input);
+        }
+    }
+    WithoutStandardInput(const WithoutStandardInput&) = delete;
+    WithoutStandardInput& operator=(const WithoutStandardInput&) = delete;
+
+private:
+    int m_input;
+};
 
 class CurlFile : public testing::Test {
 protected:
@@ -273,15 +293,24 @@ TEST_F(CurlFile, StatAndExistsAskForOneByteWhenHeadIsRefused) {
 }
 
 TEST_F(CurlFile, WaitsIdlyWhileANameIsResolved) {
-    // A name server that never answers; the mount is private to the sandbox.
-    const platform::Socket nameServer = platform::Socket::CreateUdp();
-    ASSERT_TRUE(nameServer.Bind({"127.0.0.1", 53}));
+    // The mount is private to the sandbox. Until a name server listens, every name fails at once.
     WriteFile("resolv.conf", "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n");
     ASSERT_EQ(mount("resolv.conf", "/etc/resolv.conf", nullptr, MS_BIND, nullptr), 0);
+    const std::string url = "http://slow.invalid./";
+    // Leaves the host's session with the file, so that its multi handle has its descriptors already.
+    EXPECT_FALSE(m_file.Fetch(url, "", m_body));
 
-    const std::clock_t start = std::clock();
-    EXPECT_FALSE(m_file.Fetch("http://slow.invalid./", "", m_body));
-    const std::clock_t busy = std::clock() - start;
+    const platform::Socket nameServer = platform::Socket::CreateUdp();  // It never answers.
+    ASSERT_TRUE(nameServer.Bind({"127.0.0.1", 53}));
+    std::clock_t busy = 0;
+    {
+        // libcurl offers the resolver's descriptor to wait on. A host that runs with its input closed
+        // gives it the number 0, which a loop that takes 0 for "no descriptor" never waits for.
+        const WithoutStandardInput closedInput;
+        const std::clock_t start = std::clock();
+        EXPECT_FALSE(m_file.Fetch(url, "", m_body));
+        busy = std::clock() - start;
+    }
     umount("/etc/resolv.conf");
 
     EXPECT_EQ(platform::WaitReadable(nameServer, {}), platform::WaitResult::Ready);
