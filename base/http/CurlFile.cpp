@@ -166,8 +166,7 @@ int64_t CCurlFile::Seek(int64_t offset, int whence) {
     if (m_state->Seek(target)) {
         return target;
     }
-    m_seekable = m_seekable && Reconnect(target);
-    return m_seekable ? target : -1;
+    return m_seekable && Reconnect(target) ? target : -1;
 }
 
 bool CCurlFile::Reconnect(int64_t position) {
@@ -191,7 +190,12 @@ bool CCurlFile::Reconnect(int64_t position) {
 
 bool CCurlFile::ConnectAt(CReadState& state, int64_t position, int64_t fileSize) {
     ApplyEasyOptions(state);
-    if (IsRefusal(state.Connect(kBufferSize, position, fileSize)) || !state.HasData()) {
+    const int status = state.Connect(kBufferSize, position, fileSize);
+    if (IsRefusal(status) || !state.HasData()) {
+        // A refusal may pass, so a later seek asks again. Without a status nothing tells it will.
+        if (status < 0) {
+            m_seekable = false;
+        }
         state.Disconnect();
         return false;
     }

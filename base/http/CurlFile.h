@@ -39,7 +39,7 @@ public:
     /// A line ends with, and keeps, its line feed.
     bool ReadString(char* line, int size) override;
     /// Makes a new request unless the target is a little way ahead. When an HTTP server refuses
-    /// that request, the result is -1 and reading can go on.
+    /// that request, the result is -1, reading goes on where it was, and a later seek asks again.
     int64_t Seek(int64_t offset, int whence) override;
     void Close() override;
     int64_t GetPosition() override;

@@ -229,9 +229,13 @@ TEST_F(CurlFile, ReadGivesWhatArrivedBeforeABreakOff) {
     EXPECT_EQ(m_file.GetLength(), 0);
 }
 
-TEST_F(CurlFile, ARefusedSeekFailsAndReadingGoesOn) {
+TEST_F(CurlFile, ARefusedSeekFailsAndReadingAndSeekingGoOn) {
+    const HttpAnswer rest = {.status = 206,
+                             .body = std::string(50'005, 'y'),
+                             .headers = {{"Content-Range", "bytes 450000-500004/500005"}}};
     for (const HttpAnswer& refusal :
-         {HttpAnswer::Status(403), HttpAnswer::Status(416), HttpAnswer::Raw(""), HttpAnswer::Ok(m_large)}) {
+         {HttpAnswer::Status(403), HttpAnswer::Status(503), HttpAnswer::Status(416), HttpAnswer::Raw(""),
+          HttpAnswer::Ok(m_large)}) {
         SCOPED_TRACE(refusal.status);
         m_server.FailWith(HttpAnswer::Ok("start" + m_large));
         ASSERT_TRUE(Open());
@@ -242,6 +246,11 @@ TEST_F(CurlFile, ARefusedSeekFailsAndReadingGoesOn) {
         char first = 0;
         EXPECT_EQ(m_file.Read(&first, 1), 1);
         EXPECT_EQ(first, 's');
+        m_server.FailWith(rest);
+        EXPECT_EQ(m_file.Seek(450'000, SEEK_SET), 450'000);
+        EXPECT_EQ(LastRequest().Header("range"), "bytes=450000-");
+        EXPECT_EQ(m_file.Read(&first, 1), 1);
+        EXPECT_EQ(first, 'y');
         m_file.Close();
     }
 }
