@@ -81,12 +81,7 @@ PushResult CPushClient::SendNotification(std::string_view token, std::string_vie
     if (!tokenBytes) {
         return PushResult::BadToken;
     }
-    const std::string& host = Settings::Get().pushHost;
-    if (host.empty()) {
-        LogNotConfigured("The push gateway", "CINEDEX_PUSH_HOST");
-        return PushResult::NotConnected;
-    }
-    if (const std::optional<PushResult> failure = Open(host)) {
+    if (const std::optional<PushResult> failure = Open(Settings::Get().pushHost)) {
         return *failure;
     }
 
@@ -114,6 +109,11 @@ std::optional<PushResult> CPushClient::Open(const std::string& host) {
 
     if (!m_bio.Create()) {
         return Fail(PushResult::NoConnectionObject, "Error creating connection BIO");
+    }
+    // Checked where the connection would be made, so that a certificate or key that fails is told first.
+    if (host.empty()) {
+        LogNotConfigured("The push gateway", "CINEDEX_PUSH_HOST");
+        return PushResult::NotConnected;
     }
     if (!m_bio.Connect(host, kGatewayPort, kStepTimeout)) {
         return Fail(PushResult::NotConnected, "Error connection to remote machine");

@@ -54,14 +54,19 @@ TEST_F(PushClientTest, DoesNotConnectWithoutAGoodTokenCertificateKeyAndHost) {
     {
         const ScopedSettings settings{{"CINEDEX_PUSH_HOST", std::nullopt}};
         EXPECT_EQ(Send(), PushResult::NotConnected);
+        EXPECT_EQ(Send(), PushResult::NotConnected);
+        CPushClient::SetCertFile("");
+        EXPECT_EQ(Send(), PushResult::NoCertificate);
     }
-    CPushClient::SetCertFile("");
     EXPECT_EQ(Send(), PushResult::NoCertificate);
 
     EXPECT_EQ(gateway.ConnectionCount(), 0);
-    EXPECT_THAT(m_log.Text(), HasSubstr("warning: Error loading private key from file"));
-    EXPECT_THAT(m_log.Text(), HasSubstr("CINEDEX_PUSH_HOST"));
-    EXPECT_THAT(m_log.Text(), HasSubstr("warning: Error loading certificate from file"));
+    const std::string log = m_log.Text();
+    EXPECT_THAT(log, HasSubstr("warning: Error loading private key from file"));
+    EXPECT_THAT(log, HasSubstr("warning: Error loading certificate from file"));
+    const std::string notice = "The push gateway is not configured: set CINEDEX_PUSH_HOST to use it";
+    EXPECT_THAT(log, HasSubstr(notice));
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << "named more than once";
 }
 
 TEST_F(PushClientTest, GivesUpOnAGatewayThatIsAbsentOrSilent) {
