@@ -28,9 +28,18 @@ bool CConnection::Send(std::string_view answer) {
         return true;
     }
     // From here on every send fails at once, so a client that never reads costs a single time-out.
+    EndWhileSending();
+    return false;
+}
+
+void CConnection::End() {
+    const std::lock_guard lock(m_sendLock);
+    EndWhileSending();
+}
+
+void CConnection::EndWhileSending() {
     m_sendFailed = true;
     m_socket.Shutdown();
-    return false;
 }
 
 void CConnectionMap::Add(const ConnectionPtr& connection) {

@@ -32,12 +32,18 @@ public:
     /// whose client could no longer tell where the next answer begins, and gives false.
     bool Send(std::string_view answer);
 
+    /// Closes the connection after the answer in progress, for a client that is owed an answer that cannot be
+    /// given. Every later send fails at once, and what the client sent is no longer read.
+    void End();
+
     bool IsBacklogged() const { return m_waitingItems >= kMaxWaitingItems; }
     void AddWaitingItem() { ++m_waitingItems; }
     /// True when this ends a backlog.
     bool RemoveWaitingItem() { return m_waitingItems-- == kMaxWaitingItems; }
 
 private:
+    void EndWhileSending();
+
     const platform::Socket m_socket;
     const platform::Endpoint m_peer;
     std::mutex m_sendLock;

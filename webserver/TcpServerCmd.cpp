@@ -130,6 +130,12 @@ bool SendBinaryResponse(CConnection& connection, const CJsonValue& response, Rep
         return true;
     }
     const std::string text = CJsonWriter::Write(response, /*compact=*/true);
+    if (text.empty()) {
+        // An echo nested too deep, or an infinite number. A frame has no status to say so, an empty one would
+        // pass for the answer, and without one the client would wait for ever.
+        connection.End();
+        return false;
+    }
     QMSLog::Log(kLogDebug, "tcpservercmd: Response %s", text.c_str());
     return connection.Send(BuildBinaryFrame(text));
 }

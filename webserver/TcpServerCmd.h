@@ -23,7 +23,8 @@ extern std::atomic<WebServerRequestCallback> g_requestCallback;
 int Dispatch(CConnection& connection, const zantobase::CJsonValue& request, zantobase::CJsonValue& response,
              ReplyMode mode);
 
-/// Sends `response` in one frame; false when that fails. In HTTP mode it does nothing and gives true.
+/// Sends `response` in one frame; false when that fails. A response that cannot be written ends the
+/// connection instead, and gives false. In HTTP mode it does nothing and gives true.
 bool SendBinaryResponse(CConnection& connection, const zantobase::CJsonValue& response, ReplyMode mode);
 
 }  // namespace tcpservercmd

@@ -83,6 +83,36 @@ TEST_F(TcpServerApiTest, RunsCommandsFromFramesButAnswersOnlyUnknownOnes) {
     EXPECT_EQ(forwarded, 1);
 }
 
+// A frame cannot say that a request was bad, as the 400 of HTTP does, and an empty one would read as an
+// answer.
+TEST_F(TcpServerApiTest, EndsABinaryConnectionRatherThanSendAnAnswerThatCannotBeWritten) {
+    Start();
+    const std::string tooDeep = std::string(200, '[') + std::string(200, ']');
+    struct Case {
+        std::string request;
+        bool keepsConnection;  ///< a known method, whose answer no frame carries
+    };
+    const Case cases[] = {
+        {R"({"id":)" + tooDeep + R"(,"method":"ping"})", false},
+        {R"({"id":1e39,"method":"ping"})", false},
+        {R"({"id":1,"method":)" + tooDeep + "}", false},
+        {R"({"id":)" + tooDeep + R"(,"method":"Ping"})", true},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(WebClient(kPort).Exchange(HttpPost(test.request)).status, 400) << test.request;
+
+        WebClient client(kPort);
+        client.Send(BinaryFrame(test.request));
+        if (!test.keepsConnection) {
+            EXPECT_EQ(client.Read(1), "") << test.request;
+            continue;
+        }
+        client.Send(BinaryFrame(RpcText("ping")));
+        shutdown(client.Socket().Handle(), SHUT_WR);
+        EXPECT_EQ(client.ReadToEnd(), BinaryFrame(kUnknownMethodAnswer)) << test.request;
+    }
+}
+
 TEST_F(TcpServerApiTest, LogsRequestsWithoutTheirCredentials) {
     OpenLog();
     Start();
