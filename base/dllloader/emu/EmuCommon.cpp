@@ -1,5 +1,8 @@
 #include "base/dllloader/emu/EmuCommon.h"
 
+#include <array>
+#include <utility>
+
 #include "base/platform/CRuntime.h"
 #include "base/platform/LastError.h"
 #include "base/utils/Log.h"
@@ -7,6 +10,26 @@
 namespace emu {
 
 using namespace zantobase;
+
+namespace {
+
+/// Device and number, which tell open files apart; nothing for a descriptor that is not open.
+std::optional<std::pair<uint64_t, uint64_t>> FileUnder(int descriptor) {
+    platform::FileStat status;
+    if (platform::StatDescriptor(descriptor, &status) != 0) {
+        return std::nullopt;
+    }
+    return std::pair{status.device, status.inode};
+}
+
+/// Taken at load, before any library loaded through this one has run, so everything here is the host's.
+const std::array g_hostStandardFiles = {FileUnder(0), FileUnder(1), FileUnder(2)};
+
+}  // namespace
+
+bool IsHostStandardDescriptor(int descriptor) {
+    return IsStandardDescriptor(descriptor) && FileUnder(descriptor) == g_hostStandardFiles[descriptor];
+}
 
 StreamKind KindOf(FILE* stream) {
     if (stream == nullptr) {

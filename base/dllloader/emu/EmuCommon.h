@@ -20,6 +20,11 @@ constexpr bool IsStandardDescriptor(int descriptor) {
     return descriptor >= 0 && descriptor <= 2;
 }
 
+/// Whether a standard descriptor still holds the file that the host had under it when this library was
+/// loaded. Any other file there was opened later: once the host has closed a standard stream, the next socket
+/// of a loaded library takes its number, and only the library will ever close it.
+bool IsHostStandardDescriptor(int descriptor);
+
 enum class StreamKind { Null, Input, Console, Other };
 
 /// Tells the standard input, and the standard output and error, from the other streams.

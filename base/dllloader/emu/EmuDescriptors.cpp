@@ -63,6 +63,9 @@ int dll_open(const char* path, int flags) {
 }
 
 int dll_close(int descriptor) {
+    if (IsStandardDescriptor(descriptor) && !IsHostStandardDescriptor(descriptor)) {
+        return platform::CloseDescriptor(descriptor);
+    }
     return static_cast<int>(OnDescriptor(
         "dll_close", descriptor, [](CEmuFile& file) { return std::fclose(file.GetStream()); },
         [&] { return platform::CloseDescriptor(descriptor); }));

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-/// The emulated calls on descriptors (see EmuCommon.h). The descriptors 0 to 2 are refused with -1.
+/// The emulated calls on descriptors (see EmuCommon.h). The descriptors 0 to 2 are refused with -1, except
+/// that `dll_close` closes what a library opened there itself (IsHostStandardDescriptor).
 namespace emu {
 
 /// Opens any path of the virtual file system under a descriptor of CEmuFileTable; -1 on failure. `flags` are

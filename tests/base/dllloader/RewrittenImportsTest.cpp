@@ -138,6 +138,53 @@ TEST_P(RewrittenImportsTest, ARealDescriptorInTheEmulatedRangeStaysReal) {
     }
 }
 
+/// Puts the file that a descriptor holds now back under its number at the end of the scope, whatever became
+/// of the number meanwhile.
+class RestoredAtEnd {
+public:
+    explicit RestoredAtEnd(int number) : m_number(number), m_copy(fcntl(number, F_DUPFD_CLOEXEC, 3)) {}
+    RestoredAtEnd(const RestoredAtEnd&) = delete;
+    RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
+    ~RestoredAtEnd() {
+        dup2(m_copy, m_number);
+        close(m_copy);
+    }
+
+private:
+    const int m_number;
+    const int m_copy;
+};
+
+TEST_P(RewrittenImportsTest, ALibraryClosesItsOwnSocketUnderTheNumberOfAStandardStream) {
+    ASSERT_TRUE(m_sample.Load());
+    int socket = -1;
+    int closed = -1;
+    int afterClose = 0;
+    {
+        // The host has closed its standard output, so the library's next socket takes that number.
+        const RestoredAtEnd output(STDOUT_FILENO);
+        close(STDOUT_FILENO);
+        socket = m_sample.Socket();
+        closed = m_sample.Close(socket);
+        afterClose = fcntl(socket, F_GETFD);
+    }
+    EXPECT_EQ(socket, STDOUT_FILENO);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(afterClose, -1);
+    EXPECT_THAT(m_log.Text(), Not(HasSubstr("dll_close emulated function failed")));
+
+    int refused = 0;
+    int afterRefusal = -1;
+    {
+        const RestoredAtEnd output(STDOUT_FILENO);
+        refused = m_sample.Close(STDOUT_FILENO);
+        afterRefusal = fcntl(STDOUT_FILENO, F_GETFD);
+    }
+    EXPECT_EQ(refused, -1);
+    EXPECT_NE(afterRefusal, -1);
+    EXPECT_THAT(m_log.Text(), HasSubstr("dll_close emulated function failed"));
+}
+
 TEST_P(RewrittenImportsTest, ALibrarysOwnLoadsGoThroughTheLoader) {
     InstallSample("hardened", "app/system/players/mplayer/codecs/codec.so");
     ASSERT_TRUE(m_sample.Load());

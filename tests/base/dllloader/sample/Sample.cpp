@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ long SampleFstat(int descriptor) {
 
 int SampleOpen(const char* path) {
     return open(path, O_RDONLY);
+}
+
+int SampleSocket() {
+    return socket(AF_INET, SOCK_DGRAM, 0);
 }
 
 int SampleClose(int descriptor) {

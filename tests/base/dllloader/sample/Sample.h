@@ -15,6 +15,8 @@ long SampleWrite(const char* path, const char* text, int moreFlags);
 long SampleStat(const char* path);
 long SampleFstat(int descriptor);
 int SampleOpen(const char* path);
+/// A socket straight from the C library: the loader leaves `socket` alone.
+int SampleSocket();
 int SampleClose(int descriptor);
 void SamplePrint(int number);
 bool SampleSeesEnvironment();

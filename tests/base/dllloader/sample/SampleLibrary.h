@@ -26,8 +26,9 @@ public:
         return Bind("SampleFread", m_fread) && Bind("SampleRead", m_read) &&
                Bind("SampleCountLines", CountLines) && Bind("SampleFwrite", Fwrite) &&
                Bind("SampleWrite", Write) && Bind("SampleStat", Stat) && Bind("SampleFstat", Fstat) &&
-               Bind("SampleOpen", Open) && Bind("SampleClose", Close) && Bind("SamplePrint", Print) &&
-               Bind("SampleSeesEnvironment", SeesEnvironment) && Bind("SampleStatThrough", StatThrough);
+               Bind("SampleOpen", Open) && Bind("SampleSocket", Socket) && Bind("SampleClose", Close) &&
+               Bind("SamplePrint", Print) && Bind("SampleSeesEnvironment", SeesEnvironment) &&
+               Bind("SampleStatThrough", StatThrough);
     }
 
     /// The start of a file, or "failed".
@@ -40,6 +41,7 @@ public:
     decltype(&SampleStat) Stat = nullptr;
     decltype(&SampleFstat) Fstat = nullptr;
     decltype(&SampleOpen) Open = nullptr;
+    decltype(&SampleSocket) Socket = nullptr;
     decltype(&SampleClose) Close = nullptr;
     decltype(&SamplePrint) Print = nullptr;
     decltype(&SampleSeesEnvironment) SeesEnvironment = nullptr;
