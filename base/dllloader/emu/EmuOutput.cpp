@@ -68,6 +68,22 @@ std::string WithCrLf(std::string_view text) {
     return converted;
 }
 
+/// What a formatted text keeps of its characters.
+std::string CutPrinted(std::string text) {
+    if (text.size() > kMaxText) {
+        LogDataLost("dll_vfprintf");
+        text.resize(kMaxText);
+    }
+    return text;
+}
+
+/// Writes a printed text into an emulated file as a text-mode stream does; gives the length written, or -1.
+int WritePrinted(CEmuFile& file, std::string_view text) {
+    const std::string converted = WithCrLf(text);
+    const auto length = static_cast<int>(converted.size());
+    return file.Write(converted.data(), converted.size()) == length ? length : -1;
+}
+
 }  // namespace
 
 size_t dll_fwrite(const void* bytes, size_t size, size_t count, FILE* stream) {
@@ -104,18 +120,21 @@ int dll_fputc(int character, FILE* stream) {
 }
 
 int dll_fputs(const char* text, FILE* stream) {
+    constexpr char kName[] = "dll_fputs";
+    // Compilers turn fprintf(stream, "%s", text) into this call, so the file gets what fprintf would write.
+    if (const auto file = CEmuFileTable::Get().Find(stream)) {
+        return WritePrinted(*file, CutPrinted(text)) >= 0 ? 0 : Refuse(kName, EOF);
+    }
     const StreamKind kind = KindOf(stream);
     if (kind == StreamKind::Console) {
         LogPut(text);
         return 0;
     }
-    if (CEmuFileTable::Get().Find(stream)) {
-        QMSLog::Log(kLogDebug, "%s", "msvcrt.dll fake function dll_fputs() called\n");
-    } else if (kind == StreamKind::Other) {
+    if (kind == StreamKind::Other) {
         return std::fputs(text, stream);
     }
     ShowToDebugger(text);
-    return Refuse("dll_fputs", EOF);
+    return Refuse(kName, EOF);
 }
 
 int dll_fprintf(FILE* stream, const char* format, ...) {
@@ -133,15 +152,10 @@ int dll_vfprintf(FILE* stream, const char* format, va_list arguments) {
     if (!file && kind == StreamKind::Other) {
         return std::vfprintf(stream, format, arguments);
     }
-    std::string text = StringUtils::FormatV(format, arguments);
-    if (text.size() > kMaxText) {
-        LogDataLost(kName);
-        text.resize(kMaxText);
-    }
+    const std::string text = CutPrinted(StringUtils::FormatV(format, arguments));
     if (file) {
-        text = WithCrLf(text);
-        const auto length = static_cast<int>(text.size());
-        return file->Write(text.data(), text.size()) == length ? length : Refuse(kName, -1);
+        const int length = WritePrinted(*file, text);
+        return length >= 0 ? length : Refuse(kName, -1);
     }
     if (kind == StreamKind::Console) {
         return LogPrinted(kLogInfo, text);

@@ -9,7 +9,7 @@ namespace emu {
 
 size_t dll_fwrite(const void* bytes, size_t size, size_t count, FILE* stream);
 int dll_fputc(int character, FILE* stream);
-/// Refuses emulated streams too.
+/// Writes into an emulated stream what dll_fprintf(stream, "%s", text) would.
 int dll_fputs(const char* text, FILE* stream);
 
 /// The log and an emulated stream take at most 2047 characters a call, the stream with CR LF as its line end.

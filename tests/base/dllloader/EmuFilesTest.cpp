@@ -122,8 +122,8 @@ TEST_F(EmuFilesTest, TextOutputToAFile) {
     FILE* stream = dll_fopen("out", "w");
     EXPECT_EQ(dll_fprintf(stream, "%d\nb\r\n", 1), 6);
     EXPECT_EQ(dll_fputc(0xE9, stream), 0xE9);
-    EXPECT_EQ(dll_fputs("dropped", stream), EOF);
-    EXPECT_EQ(ReadFile("out"), "1\r\nb\r\n\xE9");
+    EXPECT_EQ(dll_fputs("\n", stream), 0);
+    EXPECT_EQ(ReadFile("out"), "1\r\nb\r\n\xE9\r\n");
 
     stream = dll_freopen("out", "w", stream);
     EXPECT_EQ(dll_fprintf(stream, "%s", std::string(3000, '\n').c_str()), 2047);
@@ -185,10 +185,11 @@ TEST_F(EmuFilesTest, ConsoleOutputBecomesLogLines) {
     EXPECT_EQ(dll_puts("line"), 0);
     EXPECT_EQ(dll_puts(""), EOF);
     EXPECT_EQ(dll_putchar('%'), '%');
+    EXPECT_EQ(dll_fputs("put", stdout), 0);
     EXPECT_EQ(dll_fwrite("raw bytes", 3, 1, stderr), 1U);
     dll_perror("reason");
-    for (const char* line :
-         {"debug:   msg: line\r", "debug:   msg: %\r", "debug: raw\r", "warning: perror: reason\r"}) {
+    for (const char* line : {"debug:   msg: line\r", "debug:   msg: %\r", "debug:   msg: put\r",
+                             "debug: raw\r", "warning: perror: reason\r"}) {
         EXPECT_THAT(m_log.Text(), HasSubstr(line));
     }
 }

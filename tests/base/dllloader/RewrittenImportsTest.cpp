@@ -62,6 +62,12 @@ TEST_P(RewrittenImportsTest, OpenFlagsAreTranslated) {
     EXPECT_EQ(ReadFile("profile/notes.txt"), "x");
 }
 
+TEST_P(RewrittenImportsTest, FputsWritesIntoTheFile) {
+    ASSERT_TRUE(m_sample.Load());
+    EXPECT_GE(m_sample.Fputs(kNotes, "three\nfour"), 0);
+    EXPECT_EQ(ReadFile("profile/notes.txt"), "three\r\nfour");
+}
+
 TEST_P(RewrittenImportsTest, PrintingGoesToTheLogAndNotTheConsole) {
     ASSERT_TRUE(m_sample.Load());
     testing::internal::CaptureStdout();

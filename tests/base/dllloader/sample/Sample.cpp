@@ -62,6 +62,15 @@ long SampleWrite(const char* path, const char* text, int moreFlags) {
     return close(descriptor) == 0 ? count : -1;
 }
 
+long SampleFputs(const char* path, const char* text) {
+    FILE* stream = fopen(path, "w");
+    if (stream == nullptr) {
+        return -1;
+    }
+    const int result = fputs(text, stream);
+    return fclose(stream) == 0 ? result : -1;
+}
+
 long SampleStat(const char* path) {
     struct stat status {};
     return stat(path, &status) == 0 && S_ISREG(status.st_mode) ? status.st_size : -1;

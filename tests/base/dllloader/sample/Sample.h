@@ -10,6 +10,8 @@ long SampleRead(const char* path, char* text, long size);
 /// Through getline, which is not emulated.
 long SampleCountLines(const char* path);
 long SampleFwrite(const char* path, const char* text);
+/// What fputs gives; a compiler makes that call of fprintf(stream, "%s", text).
+long SampleFputs(const char* path, const char* text);
 /// Opens with O_WRONLY, O_CREAT and `moreFlags`.
 long SampleWrite(const char* path, const char* text, int moreFlags);
 long SampleStat(const char* path);

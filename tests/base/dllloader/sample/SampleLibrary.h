@@ -25,10 +25,10 @@ public:
     bool ResolveExports() override {
         return Bind("SampleFread", m_fread) && Bind("SampleRead", m_read) &&
                Bind("SampleCountLines", CountLines) && Bind("SampleFwrite", Fwrite) &&
-               Bind("SampleWrite", Write) && Bind("SampleStat", Stat) && Bind("SampleFstat", Fstat) &&
-               Bind("SampleOpen", Open) && Bind("SampleSocket", Socket) && Bind("SampleClose", Close) &&
-               Bind("SamplePrint", Print) && Bind("SampleSeesEnvironment", SeesEnvironment) &&
-               Bind("SampleStatThrough", StatThrough);
+               Bind("SampleFputs", Fputs) && Bind("SampleWrite", Write) && Bind("SampleStat", Stat) &&
+               Bind("SampleFstat", Fstat) && Bind("SampleOpen", Open) && Bind("SampleSocket", Socket) &&
+               Bind("SampleClose", Close) && Bind("SamplePrint", Print) &&
+               Bind("SampleSeesEnvironment", SeesEnvironment) && Bind("SampleStatThrough", StatThrough);
     }
 
     /// The start of a file, or "failed".
@@ -37,6 +37,7 @@ public:
 
     decltype(&SampleCountLines) CountLines = nullptr;
     decltype(&SampleFwrite) Fwrite = nullptr;
+    decltype(&SampleFputs) Fputs = nullptr;
     decltype(&SampleWrite) Write = nullptr;
     decltype(&SampleStat) Stat = nullptr;
     decltype(&SampleFstat) Fstat = nullptr;
