@@ -85,6 +85,16 @@ bool RunAsNobody(const std::function<bool()>& body) {
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+RestoredAtEnd::RestoredAtEnd(int number)
+    : m_number(number), m_copy(fcntl(number, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {}
+
+RestoredAtEnd::~RestoredAtEnd() {
+    if (m_copy >= 0) {
+        dup2(m_copy, m_number);
+        close(m_copy);
+    }
+}
+
 bool WaitForPort(int port) {
     const sockaddr_in address{AF_INET, htons(port), {htonl(INADDR_LOOPBACK)}};
     return WaitUntil([&] {

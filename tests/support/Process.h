@@ -44,6 +44,20 @@ CommandResult RunCommand(const std::vector<std::string>& command);
 /// reads and creates names in every folder. Whether the child could switch and `body` gave true. Needs root.
 bool RunAsNobody(const std::function<bool()>& body);
 
+/// Puts the file that a descriptor holds now back under its number at the end of the scope, whatever became
+/// of the number meanwhile: a test may close a standard stream so that the next descriptor takes its number.
+class RestoredAtEnd {
+public:
+    explicit RestoredAtEnd(int number);
+    RestoredAtEnd(const RestoredAtEnd&) = delete;
+    RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
+    ~RestoredAtEnd();
+
+private:
+    const int m_number;
+    const int m_copy;
+};
+
 /// Waits until a TCP port of loopback accepts connections.
 [[nodiscard]] bool WaitForPort(int port);
 

@@ -7,6 +7,7 @@
 #include "base/platform/Modules.h"
 #include "tests/base/dllloader/sample/SampleLibrary.h"
 #include "tests/support/CapturedLog.h"
+#include "tests/support/Process.h"
 #include "tests/support/ScopedSettings.h"
 
 namespace {
@@ -144,23 +145,6 @@ TEST_P(RewrittenImportsTest, ARealDescriptorInTheEmulatedRangeStaysReal) {
     }
 }
 
-/// Puts the file that a descriptor holds now back under its number at the end of the scope, whatever became
-/// of the number meanwhile.
-class RestoredAtEnd {
-public:
-    explicit RestoredAtEnd(int number) : m_number(number), m_copy(fcntl(number, F_DUPFD_CLOEXEC, 3)) {}
-    RestoredAtEnd(const RestoredAtEnd&) = delete;
-    RestoredAtEnd& operator=(const RestoredAtEnd&) = delete;
-    ~RestoredAtEnd() {
-        dup2(m_copy, m_number);
-        close(m_copy);
-    }
-
-private:
-    const int m_number;
-    const int m_copy;
-};
-
 TEST_P(RewrittenImportsTest, ALibraryClosesItsOwnSocketUnderTheNumberOfAStandardStream) {
     ASSERT_TRUE(m_sample.Load());
     int socket = -1;
@@ -168,7 +152,7 @@ TEST_P(RewrittenImportsTest, ALibraryClosesItsOwnSocketUnderTheNumberOfAStandard
     int afterClose = 0;
     {
         // The host has closed its standard output, so the library's next socket takes that number.
-        const RestoredAtEnd output(STDOUT_FILENO);
+        const testsupport::RestoredAtEnd output(STDOUT_FILENO);
         close(STDOUT_FILENO);
         socket = m_sample.Socket();
         closed = m_sample.Close(socket);
@@ -182,7 +166,7 @@ TEST_P(RewrittenImportsTest, ALibraryClosesItsOwnSocketUnderTheNumberOfAStandard
     int refused = 0;
     int afterRefusal = -1;
     {
-        const RestoredAtEnd output(STDOUT_FILENO);
+        const testsupport::RestoredAtEnd output(STDOUT_FILENO);
         refused = m_sample.Close(STDOUT_FILENO);
         afterRefusal = fcntl(STDOUT_FILENO, F_GETFD);
     }

@@ -14,6 +14,7 @@
 #include "base/platform/Sockets.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/HttpStandIn.h"
+#include "tests/support/Process.h"
 
 using namespace testsupport;
 using testing::HasSubstr;
@@ -35,25 +36,6 @@ enum Result {
 HttpAnswer WithHeaders(std::string body, std::map<std::string, std::string> headers) {
     return {.body = std::move(body), .headers = std::move(headers)};
 }
-
-/// Frees the descriptor number 0 for the next one opened, and gives the input back at the end.
-class WithoutStandardInput {
-public:
-    WithoutStandardInput() : m_input(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
-        close(STDIN_FILENO);
-    }
-    ~WithoutStandardInput() {
-        if (m_input >= 0) {
-            dup2(m_input, STDIN_FILENO);
-            close(m_input);
-        }
-    }
-    WithoutStandardInput(const WithoutStandardInput&) = delete;
-    WithoutStandardInput& operator=(const WithoutStandardInput&) = delete;
-
-private:
-    int m_input;
-};
 
 class CurlFile : public testing::Test {
 protected:
@@ -315,7 +297,8 @@ TEST_F(CurlFile, WaitsIdlyWhileANameIsResolved) {
     {
         // libcurl offers the resolver's descriptor to wait on. A host that runs with its input closed
         // gives it the number 0, which a loop that takes 0 for "no descriptor" never waits for.
-        const WithoutStandardInput closedInput;
+        const testsupport::RestoredAtEnd input(STDIN_FILENO);
+        close(STDIN_FILENO);
         const std::clock_t start = std::clock();
         EXPECT_FALSE(m_file.Fetch(url, "", m_body));
         busy = std::clock() - start;
