@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -32,8 +33,12 @@ struct FaultRecord {
 /// Runs in place of the faulting instruction and must throw.
 using FaultTranslator = void (*)(const FaultRecord& fault);
 
+class SignalStack;
+
 /// Hands the calling thread's faults to `translator`, until the end of the scope. Faults of other threads
 /// still reach whatever handler the host had, and that handler is put back when the library unloads.
+/// For the same scope the thread has an alternate signal stack of its own, so that an overflow of its
+/// stack is a fault like any other; the stack it had before is put back at the end.
 ///
 /// The exception can only leave code built with -fnon-call-exceptions: a fault inside a `noexcept` function,
 /// which includes most of the C library, ends the process as it would have without this.
@@ -43,6 +48,9 @@ public:
     ScopedFaultTranslator(const ScopedFaultTranslator&) = delete;
     ScopedFaultTranslator& operator=(const ScopedFaultTranslator&) = delete;
     ~ScopedFaultTranslator();
+
+private:
+    std::unique_ptr<SignalStack> m_signalStack;
 };
 
 /// The text of a crash dump: signal, addresses, thread, backtrace and loaded modules.

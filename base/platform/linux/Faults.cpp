@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <unwind.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -187,7 +188,39 @@ int DescribeModule(dl_phdr_info* module, size_t /*size*/, void* report) {
 
 }  // namespace
 
-ScopedFaultTranslator::ScopedFaultTranslator(FaultTranslator translator) {
+/// The calling thread's alternate signal stack while the object lives. Without one, the handler of a stack
+/// overflow would need the very stack that is used up, and the kernel would end the whole process.
+/// A handler that throws leaves this stack for the thread's own, so one is enough for any number of faults.
+class SignalStack {
+public:
+    SignalStack() : m_size(std::max<size_t>(SIGSTKSZ, kMinimumSize)) {
+        m_memory = std::make_unique_for_overwrite<std::byte[]>(m_size);
+        const stack_t ours{.ss_sp = m_memory.get(), .ss_flags = 0, .ss_size = m_size};
+        m_installed = sigaltstack(&ours, &m_previous) == 0;
+    }
+    SignalStack(const SignalStack&) = delete;
+    SignalStack& operator=(const SignalStack&) = delete;
+
+    // The memory must not go while the kernel could still put a signal frame on it. The previous stack,
+    // which a sanitizer may have set up and frees itself when the thread ends, comes back.
+    ~SignalStack() {
+        if (m_installed) {
+            sigaltstack(&m_previous, nullptr);
+        }
+    }
+
+private:
+    // Room for the backtrace, the exception's allocation and the unwinder, also when instrumented.
+    static constexpr size_t kMinimumSize = 64 * 1024;
+
+    size_t m_size;
+    std::unique_ptr<std::byte[]> m_memory;
+    stack_t m_previous{};
+    bool m_installed = false;
+};
+
+ScopedFaultTranslator::ScopedFaultTranslator(FaultTranslator translator)
+    : m_signalStack(std::make_unique<SignalStack>()) {
     g_handlers.SetTranslator(translator);
     // A new thread inherits its creator's mask, and a fault whose signal is blocked kills the process.
     sigset_t faults;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -76,6 +77,19 @@ int* volatile g_nowhere = nullptr;
     g_zero = 7 / g_zero;
 }
 
+volatile bool g_deeper = true;
+
+// Each frame holds a volatile array that is used after the call, so the recursion stays a recursion.
+[[gnu::no_sanitize("address", "undefined", "thread")]] void RecurseWithoutEnd() {
+    constexpr size_t kFrameBytes = 256;
+    volatile char frame[kFrameBytes];
+    frame[0] = 1;
+    if (g_deeper) {
+        RecurseWithoutEnd();
+    }
+    frame[kFrameBytes - 1] = frame[0];
+}
+
 TEST_F(Threads, AStopRequestEndsASleepAndTheThreadCanRunAgain) {
     EXPECT_TRUE(m_thread.Join());
     m_thread.process = [&] { m_thread.Sleep(kInfinite); };
@@ -104,16 +118,28 @@ TEST_F(Threads, AnExceptionEndsOnlyItsPhase) {
 }
 
 TEST_F(Threads, AFaultLeavesACrashDumpAndTheProcessLivesOn) {
-    Run(WriteThroughNull);
-    EXPECT_THAT(m_messages,
-                ContainsRegex("in Process : Access violation at 0x.*: Writing location 0x00000000"));
-    EXPECT_THAT(testsupport::ReadFile("crashdump.dmp"),
-                AllOf(HasSubstr("signal: SIGSEGV"), ContainsRegex("backtrace:\n  0x"), HasSubstr("libc.so")));
-
-    Run(DivideByZero);
-    EXPECT_THAT(m_messages, HasSubstr("in Process : Division by zero (code:0xc0000094)"));
-    EXPECT_THAT(testsupport::ReadFile("crashdump.dmp"), HasSubstr("signal: SIGFPE"));
-    EXPECT_EQ(m_thread.exits, 2);
+    const struct {
+        void (*process)();
+        const char* message;
+        const char* signal;
+    } faults[] = {
+        {WriteThroughNull, "in Process : Access violation at 0x.*: Writing location 0x00000000", "SIGSEGV"},
+        {DivideByZero, "in Process : Division by zero \\(code:0xc0000094\\)", "SIGFPE"},
+        // An overflow leaves the handler no room on the thread's own stack.
+        {RecurseWithoutEnd, "in Process : Access violation at 0x.*: Writing location 0x", "SIGSEGV"},
+    };
+    int exits = 0;
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.message);
+        m_messages.clear();
+        std::remove("crashdump.dmp");
+        Run(fault.process);
+        EXPECT_EQ(m_thread.exits, ++exits);
+        EXPECT_THAT(m_messages, ContainsRegex(fault.message));
+        EXPECT_THAT(testsupport::ReadFile("crashdump.dmp"),
+                    AllOf(HasSubstr(std::string("signal: ") + fault.signal),
+                          ContainsRegex("backtrace:\n  0x"), HasSubstr("libc.so")));
+    }
 }
 
 TEST_F(Threads, AFaultOnAHostsThreadIsTheHostsAffair) {
