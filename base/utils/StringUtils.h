@@ -45,7 +45,8 @@ inline const char* OrEmpty(const char* text) {
 /// printf into a string of any length. A null format gives the empty text.
 [[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...);
 [[gnu::format(printf, 1, 0)]] std::string FormatV(const char* format, va_list args);
-/// The same for wide text, with "%s" taking a `const char16_t*`.
+/// The same for wide text, with "%s" taking a `const char16_t*` and "%c" a `char16_t`; widths and
+/// precisions of both count wide characters.
 std::u16string FormatW(const char16_t* format, ...);
 
 void ToLower(std::string& text);

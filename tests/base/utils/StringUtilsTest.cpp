@@ -17,6 +17,29 @@ TEST(StringUtils, FormatsTextsOfAnyLength) {
               u"éü 007 1099511627776 2.5 100%");
 }
 
+TEST(StringUtils, FormatsWideTextAsNarrow) {
+    const auto widened = [](std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); };
+    // Each row takes a leading part of the same arguments.
+    const struct {
+        std::string_view format;
+        std::string_view expected;
+    } cases[] = {
+        {"a%cb %d", "axb 5"},
+        {"[%3c][%-3d][%4s][%.1f]", "[  x][5  ][  ab][2.5]"},
+        {"[%-3c][%+03d][%-4.1s][%e]", "[x  ][+05][a   ][2.500000e+00]"},
+        {"%c%%%#x%.5s%F", "x%0x5ab2.500000"},
+    };
+    for (const auto& [format, expected] : cases) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(Format(format.data(), 'x', 5, "ab", 2.5), expected);
+        EXPECT_EQ(FormatW(widened(format).c_str(), 'x', 5, u"ab", 2.5), widened(expected));
+    }
+    EXPECT_EQ(Format("%*d|%-*s|%.*s|%.*d", 3, 7, -3, "ab", 1, "ab", -1, 5), "  7|ab |a|5");
+    EXPECT_EQ(FormatW(u"%*d|%-*s|%.*s|%.*d", 3, 7, -3, u"ab", 1, u"ab", -1, 5), u"  7|ab |a|5");
+    // Widths count wide characters, not the bytes of UTF-8.
+    EXPECT_EQ(FormatW(u"%3s|%-2c|", u"ü", u'é'), u"  ü|é |");
+}
+
 TEST(StringUtils, FoldsOnlyAscii) {
     EXPECT_EQ(Lowered("AÉZ["), "aÉz[");
     EXPECT_TRUE(EqualsNoCase("abc", "ABC"));
