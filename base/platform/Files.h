@@ -62,12 +62,15 @@ enum class OpenMode {
     Overwrite,  ///< Reads and writes; creates a missing file and empties an existing one.
     Append,     ///< Every write goes to the end; creates a missing file.
     /// Writes a new file that takes the place, and the permissions, of an existing one at File::Commit().
-    /// Without that call nothing is left behind and an existing file stays as it was. Shares and devices
-    /// cannot do that, nor can a folder that takes no new names; for them it is `Overwrite`.
+    /// Without that call nothing is left behind and an existing file stays as it was. In a folder that
+    /// takes no new names the content waits in memory, and Commit() writes it over the existing file only
+    /// once there is room for all of it; without room it fails and the file stays as it was. Shares and
+    /// devices cannot do either; for them it is `Overwrite`.
     Replace,
 };
 
-/// An open file, closed with the object. Nothing is buffered. One thread uses it at a time.
+/// An open file, closed with the object. Nothing is buffered, except where `OpenMode::Replace` says so.
+/// One thread uses it at a time.
 class File {
 public:
     virtual ~File() = default;

@@ -13,6 +13,7 @@
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/MetadataServices.h"
 #include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 #include "tests/support/Sandbox.h"
 #include "tests/support/SmallDisk.h"
 
@@ -86,6 +87,36 @@ TEST(Nfo, FalseWhenNothingWasWritten) {
         EXPECT_FALSE(Save(library.Cinedex(), operation, readOnly / "a.mkv"));
     }
     EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
+    REQUIRE_ROOT();
+    const LoadedLibrary library;
+    const std::string title(8'000, 'x');  // more than the earlier file's room
+    const std::string record = R"({"title":")" + title + R"("})";
+    for (const Operation& operation : kOperations) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(std::string(operation.check) + (full ? ", full" : ", with room"));
+            const SmallDisk disk;
+            const std::string nfo = disk / "locked/a.nfo";
+            WriteFileInLockedFolder(nfo, "earlier");
+            if (full) {
+                disk.Fill();
+            }
+            // Each operation reads its own member.
+            const std::string json = R"({"path":")" + disk / "locked/a.mkv" + R"(","movieInfo":)" + record +
+                                     R"(,"avInfo":)" + record + R"(,"tvInfo":)" + record +
+                                     R"(,"episodeInfo":)" + record + "}";
+            EXPECT_TRUE(
+                RunAsNobody([&] { return (library.Cinedex().*operation.save)(json.c_str()) == !full; }));
+            if (full) {
+                EXPECT_EQ(ReadFile(nfo), "earlier");
+            } else {
+                EXPECT_EQ(RunCommand({"xmllint", "--xpath", "/*/title = '" + title + "'", nfo}).output,
+                          "true\n");
+            }
+        }
+    }
 }
 
 }  // namespace

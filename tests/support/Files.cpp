@@ -31,6 +31,12 @@ void WriteFile(const std::string& path, std::string_view content) {
     }
 }
 
+void WriteFileInLockedFolder(const std::string& path, std::string_view content) {
+    WriteFile(path, content);
+    fs::permissions(path, fs::perms{0666});
+    fs::permissions(fs::absolute(path).parent_path(), fs::perms{0755});
+}
+
 std::string ReadFile(const std::string& path) {
     std::ostringstream content;
     content << std::ifstream(path, std::ios::binary).rdbuf();

@@ -24,6 +24,9 @@ private:
 /// Writes a file, creating the folders on its way. Throws on failure.
 void WriteFile(const std::string& path, std::string_view content = {});
 
+/// Writes a file that anyone may write, in a folder where only root may add names.
+void WriteFileInLockedFolder(const std::string& path, std::string_view content);
+
 /// A file's content; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "tests/support/Process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -75,14 +76,16 @@ CommandResult RunCommand(const std::vector<std::string>& command) {
     return {exitCode, ReadFile(folder / "output")};
 }
 
-bool RunAsNobody(const std::function<bool()>& body) {
+bool RunAsNobody(const std::function<bool()>& work) {
     constexpr uid_t kNobody = 65534;
     const pid_t child = fork();
     if (child == 0) {
-        _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 && body() ? 0 : 1);
+        const bool dropped = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+        _exit(dropped && work() ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 RestoredAtEnd::RestoredAtEnd(int number)

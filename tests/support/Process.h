@@ -40,9 +40,9 @@ struct CommandResult {
 /// Runs a program to its end.
 CommandResult RunCommand(const std::vector<std::string>& command);
 
-/// Runs `body` in a forked child that has become the ordinary user "nobody", which root is not: root
-/// reads and creates names in every folder. Whether the child could switch and `body` gave true. Needs root.
-bool RunAsNobody(const std::function<bool()>& body);
+/// Runs `work` in a child process as the user nobody, for whom the permissions of folders count as they do
+/// not for root; the caller needs root. Whether `work` returned true.
+bool RunAsNobody(const std::function<bool()>& work);
 
 /// Puts the file that a descriptor holds now back under its number at the end of the scope, whatever became
 /// of the number meanwhile: a test may close a standard stream so that the next descriptor takes its number.

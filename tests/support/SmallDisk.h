@@ -2,6 +2,7 @@
 
 #include <sys/mount.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,14 @@ public:
     std::string operator/(const std::string& relative) const { return m_folder / relative; }
 
     void MakeReadOnly() { Mount(MS_REMOUNT | MS_RDONLY); }
+
+    /// Takes what room is left with the file `name`.
+    void Fill(const std::string& name = "filler") const {
+        const std::string block(4096, 'f');
+        std::ofstream file(m_folder / name, std::ios::binary);
+        while (file << block << std::flush) {
+        }
+    }
 
 private:
     void Mount(unsigned long flags) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <random>
@@ -63,6 +64,17 @@ public:
         return ToFileStat(status);
     }
 
+    /// Makes sure that the first `size` bytes have room on the medium. What the file holds stays; a
+    /// shorter file grows to `size`.
+    bool Reserve(int64_t size) {
+        // posix_fallocate gives its error rather than setting errno, and refuses a length of 0.
+        const int cause = size > 0 ? ::posix_fallocate(m_descriptor.Get(), 0, size) : 0;
+        if (cause != 0) {
+            SetLastError(ErrorFromErrno(cause));
+        }
+        return cause == 0;
+    }
+
 private:
     Descriptor m_descriptor;
 };
@@ -90,6 +102,80 @@ private:
     bool m_committed = false;
 };
 
+// Where no draft can be put beside the earlier file, that file itself has to take the new content.
+// Until Commit() the content stays in memory, so that an abandoned or failed save leaves the earlier
+// file as it was; Commit() secures the room for all of it before the first earlier byte is overwritten.
+class InPlaceReplacement final : public File {
+public:
+    explicit InPlaceReplacement(std::unique_ptr<LocalFile> target) : m_target(std::move(target)) {}
+
+    int64_t Read(void* buffer, size_t size) override {
+        const size_t count =
+            m_position < m_content.size() ? m_content.copy(static_cast<char*>(buffer), size, m_position) : 0;
+        m_position += count;
+        return static_cast<int64_t>(count);
+    }
+
+    size_t Write(const void* bytes, size_t size) override {
+        const size_t end = m_position + size;
+        if (end > m_content.size() && !Truncate(static_cast<int64_t>(end))) {
+            return 0;
+        }
+        std::copy_n(static_cast<const char*>(bytes), size,
+                    m_content.begin() + static_cast<ptrdiff_t>(m_position));
+        m_position = end;
+        return size;
+    }
+
+    int64_t Seek(int64_t offset, int whence) override {
+        const int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(m_position)
+                             : whence == SEEK_END ? static_cast<int64_t>(m_content.size())
+                                                  : 0;
+        if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0) {
+            SetLastError(kErrorInvalidParameter);
+            return -1;
+        }
+        m_position = static_cast<size_t>(base + offset);
+        return base + offset;
+    }
+
+    bool Truncate(int64_t size) override {
+        if (size < 0) {
+            SetLastError(kErrorInvalidParameter);
+            return false;
+        }
+        try {
+            m_content.resize(static_cast<size_t>(size));
+        } catch (const std::exception&) {  // No exception may leave the library.
+            SetLastError(kErrorNotEnoughMemory);
+            return false;
+        }
+        return true;
+    }
+
+    // Nothing reaches the file before Commit(), which flushes it.
+    bool Flush() override { return true; }
+
+    std::optional<FileStat> Stat() override {
+        std::optional<FileStat> status = m_target->Stat();
+        if (status) {
+            status->size = static_cast<int64_t>(m_content.size());
+        }
+        return status;
+    }
+
+    bool Commit() override {
+        const auto size = static_cast<int64_t>(m_content.size());
+        return m_target->Reserve(size) && m_target->Seek(0, SEEK_SET) == 0 && m_target->WriteAll(m_content) &&
+               m_target->Truncate(size) && m_target->Flush();
+    }
+
+private:
+    std::unique_ptr<LocalFile> m_target;
+    std::string m_content;
+    size_t m_position = 0;
+};
+
 Descriptor OpenDescriptor(const std::string& path, int flags) {
     const int allFlags = flags | O_CLOEXEC | O_NOCTTY;
     const int descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags, kNewFileMode));
@@ -99,7 +185,7 @@ Descriptor OpenDescriptor(const std::string& path, int flags) {
     return Descriptor(descriptor);
 }
 
-std::unique_ptr<File> OpenInPlace(const std::string& path, int flags) {
+std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags) {
     Descriptor descriptor = OpenDescriptor(path, flags);
     if (!descriptor) {
         return nullptr;
@@ -110,6 +196,11 @@ std::unique_ptr<File> OpenInPlace(const std::string& path, int flags) {
         return nullptr;
     }
     return file;
+}
+
+std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
+    auto target = OpenInPlace(path, O_WRONLY);
+    return target ? std::make_unique<InPlaceReplacement>(std::move(target)) : nullptr;
 }
 
 std::unique_ptr<File> OpenReplacement(const std::string& path) {
@@ -130,10 +221,8 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
     const std::string draft = FolderOf(target) + ".cinedex-" + std::to_string(std::random_device()());
     Descriptor descriptor = OpenDescriptor(draft, O_RDWR | O_CREAT | O_EXCL);
     if (!descriptor) {
-        // A folder that takes no new names may still let its files be written. Writing in place
-        // risks the earlier content, but not writing at all would lose the new one.
-        return exists && GetLastError() == kErrorAccessDenied ? OpenInPlace(path, O_WRONLY | O_TRUNC)
-                                                              : nullptr;
+        // A folder that takes no new names may still let its files be written.
+        return exists && GetLastError() == kErrorAccessDenied ? OpenDeferredInPlace(path) : nullptr;
     }
     if (exists) {
         // Only root may give a file away, and some file systems know neither owners nor permissions.

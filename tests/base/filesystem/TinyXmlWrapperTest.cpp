@@ -6,6 +6,8 @@
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
 
@@ -65,6 +67,24 @@ TEST(TinyXmlWrapper, ShortWriteFailsAndLeavesTheEarlierFile) {
         EXPECT_FALSE(document.SaveFile(path)) << path;
         EXPECT_EQ(ReadFile(disk / "a.xml"), "earlier");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.Path()), {}), 1);
+    }
+}
+
+TEST(TinyXmlWrapper, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
+    REQUIRE_ROOT();
+    const std::string text = "<a>" + std::string(8'000, 'x') + "</a>\n";  // more than the earlier file's room
+    CTinyXmlWrapper document;
+    document.Parse(text.c_str());
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "with room");
+        const testsupport::SmallDisk disk;
+        const std::string path = disk / "locked/a.xml";
+        testsupport::WriteFileInLockedFolder(path, "earlier");
+        if (full) {
+            disk.Fill();
+        }
+        EXPECT_TRUE(testsupport::RunAsNobody([&] { return document.SaveFile(path) == !full; }));
+        EXPECT_EQ(ReadFile(path), full ? "earlier" : text);
     }
 }
 

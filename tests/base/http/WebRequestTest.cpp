@@ -7,7 +7,10 @@
 #include "tests/support/Files.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/HttpStandIn.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestCertificates.h"
 
 using namespace std::string_literals;
@@ -93,6 +96,31 @@ TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
     m_request.m_filePath = "images/earlier.jpg";
     EXPECT_TRUE(m_request.DownloadFile());
     EXPECT_EQ(ReadFile("images/earlier.jpg"), "later");
+}
+
+TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
+    REQUIRE_ROOT();
+    const std::string image(8'000, 'x');  // more than the earlier file's room
+    const struct {
+        bool full;
+        HttpAnswer answer;
+        bool saved;
+    } cases[] = {{false, HttpAnswer::Status(404, "error page"), false},
+                 {false, HttpAnswer::BreakOff("half"), false},
+                 {true, HttpAnswer::Ok(image), false},
+                 {false, HttpAnswer::Ok(image), true}};
+    for (const auto& [full, answer, saved] : cases) {
+        SCOPED_TRACE(answer.body.substr(0, 10) + (full ? ", full" : ", with room"));
+        const SmallDisk disk;
+        m_request.m_filePath = disk / "locked/a.jpg";
+        WriteFileInLockedFolder(m_request.m_filePath, "earlier");
+        if (full) {
+            disk.Fill();
+        }
+        m_server.FailWith(answer);
+        EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile() == saved; }));
+        EXPECT_EQ(ReadFile(m_request.m_filePath), saved ? image : "earlier");
+    }
 }
 
 TEST_F(WebRequest, SpeaksOnlyHttpEvenAfterARedirect) {

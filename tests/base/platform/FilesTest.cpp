@@ -1,14 +1,14 @@
 #include "base/platform/Files.h"
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "base/platform/LastError.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
 
 namespace platform {
 namespace {
@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testsupport::Here;
 using testsupport::ReadFile;
+using testsupport::RunAsNobody;
+using testsupport::SmallDisk;
 using testsupport::WriteFile;
-
-constexpr uid_t kNobody = 65534;
+using testsupport::WriteFileInLockedFolder;
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     const std::vector<FolderEntry> entries = ListFolder(folder).value();
@@ -80,24 +81,28 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
     EXPECT_THAT(NamesIn("."), ElementsAre("file", "link"));
 }
 
-TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNames) {
+TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfItFits) {
     REQUIRE_ROOT();
-    WriteFile("locked/file", "old");
-    fs::permissions("locked/file", fs::perms{0666});
-    fs::permissions("locked", fs::perms{0555});
-    // Root may create names anywhere, so an ordinary user has to try.
-    const pid_t child = fork();
-    if (child == 0) {
-        const auto file = setgid(kNobody) == 0 && setuid(kNobody) == 0
-                              ? OpenFile("locked/file", OpenMode::Replace)
-                              : nullptr;
-        _exit(file && file->WriteAll("new") && file->Commit() ? 0 : 1);
+    const std::string larger(2 * 4096, 'x');  // needs more room than the earlier file holds
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "with room");
+        const SmallDisk disk;
+        const std::string path = disk / "locked/file";
+        WriteFileInLockedFolder(path, "old");
+        if (full) {
+            disk.Fill();
+        }
+        // Root may create names anywhere, so an ordinary user has to try.
+        EXPECT_TRUE(RunAsNobody([&] {
+            const bool abandoned = OpenFile(path, OpenMode::Replace)->WriteAll(larger);
+            const auto file = OpenFile(path, OpenMode::Replace);
+            return abandoned && ReadWholeFile(path) == "old" && file->WriteAll(larger) &&
+                   file->Seek(0, SEEK_SET) == 0 && file->WriteAll("new") &&
+                   file->Size() == std::ssize(larger) && file->Commit() == !full;
+        }));
+        EXPECT_EQ(ReadFile(path), full ? "old" : "new" + larger.substr(3));
+        EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("file"));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadFile("locked/file"), "new");
-    EXPECT_THAT(NamesIn("locked"), ElementsAre("file"));
 }
 
 TEST(Files, ListingDescribesWhatAPathCanAddress) {
