@@ -10,10 +10,6 @@ namespace {
 
 const XCURL::CCurlRuntime g_runtime;
 
-size_t FileWriteCallback(char* data, size_t size, size_t count, void* file) {
-    return static_cast<platform::File*>(file)->Write(data, size * count);
-}
-
 size_t BufferWriteCallback(char* data, size_t size, size_t count, void* buffer) {
     // No exception may pass through libcurl.
     try {
@@ -39,9 +35,15 @@ bool CWebRequest::DownloadFile() {
     if (!m_easyHandle) {
         return false;
     }
+    // Nothing is opened before the answer is whole and no error page, since on a share the opening
+    // already empties the earlier file.
+    std::string body;
+    if (!Perform(nullptr, BufferWriteCallback, &body) ||
+        XCURL::GetResponseCode(m_easyHandle.get()) >= XCURL::kFirstErrorStatus) {
+        return false;
+    }
     const auto file = platform::OpenFile(m_filePath, platform::OpenMode::Replace);
-    return file && Perform(nullptr, FileWriteCallback, file.get()) &&
-           XCURL::GetResponseCode(m_easyHandle.get()) < XCURL::kFirstErrorStatus && file->Commit();
+    return file && file->WriteAll(body) && file->Commit();
 }
 
 bool CWebRequest::Get(std::string& out) {

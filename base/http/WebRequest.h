@@ -17,9 +17,10 @@ public:
     CWebRequest();
     ~CWebRequest();
 
-    /// Saves the answer to a GET as `m_filePath`, following up to five redirects.
+    /// Saves the answer to a GET as `m_filePath`, following up to five redirects. The answer is held
+    /// in memory until it is complete, and the file is opened only then.
     /// False when the transfer or the writing failed or the status is 400 or more; no partial file
-    /// is then left, and an earlier file is as it was.
+    /// is then left, and an earlier file is as it was, unless the writing to a share failed.
     bool DownloadFile();
 
     /// Appends the answer to a GET to `out`, following up to five redirects.

@@ -9,6 +9,7 @@
 #include "tests/support/HttpStandIn.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/SambaServer.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestCertificates.h"
@@ -121,6 +122,21 @@ TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnles
         EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile() == saved; }));
         EXPECT_EQ(ReadFile(m_request.m_filePath), saved ? image : "earlier");
     }
+}
+
+TEST_F(WebRequest, DownloadOntoAShareOpensTheFileOnlyForAWholeAnswer) {
+    REQUIRE_ROOT();
+    const SambaServer samba;
+    WriteFile(samba.GuestFolder() + "a.jpg", "earlier");
+    m_request.m_filePath = R"(\\127.0.0.1\public\a.jpg)";
+    for (const HttpAnswer& failure : {HttpAnswer::Status(404, "error page"), HttpAnswer::BreakOff("half")}) {
+        m_server.FailWith(failure);
+        EXPECT_FALSE(m_request.DownloadFile()) << failure.body;
+        EXPECT_EQ(ReadFile(samba.GuestFolder() + "a.jpg"), "earlier");
+    }
+    m_server.FailWith(HttpAnswer::Ok("later"));
+    EXPECT_TRUE(m_request.DownloadFile());
+    EXPECT_EQ(ReadFile(samba.GuestFolder() + "a.jpg"), "later");
 }
 
 TEST_F(WebRequest, SpeaksOnlyHttpEvenAfterARedirect) {
