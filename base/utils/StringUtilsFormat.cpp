@@ -97,6 +97,10 @@ void AppendPadded(std::u16string& text, std::u16string_view value, const Convers
 
 /// The characters that a "%s" takes: up to the end of the text, or the precision, whichever comes first.
 std::u16string_view TextArgument(const char16_t* value, const Conversion& conversion) {
+    if (value == nullptr) {
+        // What the C library prints for a null text, rather than reading through it.
+        value = !conversion.precision || *conversion.precision >= 6 ? u"(null)" : u"";
+    }
     size_t length = 0;
     while ((!conversion.precision || length < *conversion.precision) && value[length] != u'\0') {
         ++length;

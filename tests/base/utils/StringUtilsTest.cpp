@@ -38,6 +38,10 @@ TEST(StringUtils, FormatsWideTextAsNarrow) {
     EXPECT_EQ(FormatW(u"%*d|%-*s|%.*s|%.*d", 3, 7, -3, u"ab", 1, u"ab", -1, 5), u"  7|ab |a|5");
     // Widths count wide characters, not the bytes of UTF-8.
     EXPECT_EQ(FormatW(u"%3s|%-2c|", u"ü", u'é'), u"  ü|é |");
+    // A null text is printed, not read.
+    const char* const volatile none = nullptr;
+    EXPECT_EQ(Format("%s|%.3s|%7.6s", none, none, none), "(null)|| (null)");
+    EXPECT_EQ(FormatW(u"%s|%.3s|%7.6s", nullptr, nullptr, nullptr), u"(null)|| (null)");
 }
 
 TEST(StringUtils, FoldsOnlyAscii) {
