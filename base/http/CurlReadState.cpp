@@ -113,7 +113,8 @@ size_t CCurlFile::CReadState::HeaderTrampoline(char* data, size_t size, size_t c
 size_t CCurlFile::CReadState::WriteCallback(std::string_view bytes) {
     m_dataArrived = true;
     MoveOverflowToRing();
-    const std::string_view rest = bytes.substr(WriteToRing(bytes));
+    std::string_view rest = bytes.substr(WriteToCaller(bytes));
+    rest.remove_prefix(WriteToRing(rest));
     try {
         m_overflow.append(rest);
         return bytes.size();
@@ -138,6 +139,15 @@ size_t CCurlFile::CReadState::HeaderCallback(std::string_view line) {
     }
 }
 
+size_t CCurlFile::CReadState::WriteToCaller(std::string_view bytes) {
+    const size_t count = std::min(bytes.size(), m_callerRoom - m_callerFilled);
+    if (count > 0) {
+        std::copy_n(bytes.data(), count, m_callerTarget + m_callerFilled);
+        m_callerFilled += count;
+    }
+    return count;
+}
+
 size_t CCurlFile::CReadState::WriteToRing(std::string_view bytes) {
     const auto count = static_cast<uint32_t>(std::min<size_t>(bytes.size(), m_ring.GetFreeSpace()));
     m_ring.WriteData(bytes.data(), count);
@@ -156,8 +166,19 @@ void CCurlFile::CReadState::MoveOverflowToRing() {
     }
 }
 
+uint32_t CCurlFile::CReadState::TakeOverflow(char* target, uint32_t room) {
+    const auto count = static_cast<uint32_t>(std::min<size_t>(room, m_overflow.size() - m_overflowTaken));
+    std::copy_n(m_overflow.data() + m_overflowTaken, count, target);
+    m_overflowTaken += count;
+    if (m_overflowTaken == m_overflow.size()) {
+        m_overflow.clear();
+        m_overflowTaken = 0;
+    }
+    return count;
+}
+
 bool CCurlFile::CReadState::IsFilled(uint32_t want) const {
-    return m_ring.GetFill() >= want || m_ring.GetFreeSpace() == 0;
+    return m_ring.GetFill() + m_callerFilled >= want || m_ring.GetFreeSpace() == 0;
 }
 
 bool CCurlFile::CReadState::FillBuffer(uint32_t want) {
@@ -214,11 +235,29 @@ bool CCurlFile::CReadState::TakeResult() {
 }
 
 int32_t CCurlFile::CReadState::Read(void* target, int64_t count) {
-    if (!IsAtEnd() && !FillBuffer(1)) {
+    char* const out = static_cast<char*>(target);
+    const auto wanted =
+        static_cast<uint32_t>(std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max()));
+    // Buffered bytes are taken where they wait, without a stop in the ring. Only with none may new
+    // ones go straight to the caller; else they would overtake.
+    const bool waiting = m_ring.GetFill() > 0 || !m_overflow.empty();
+    if (!waiting) {
+        m_callerTarget = out;
+        m_callerRoom = wanted;
+    }
+    const bool filled = waiting || IsAtEnd() || FillBuffer(1);
+    auto taken = static_cast<uint32_t>(m_callerFilled);
+    m_callerTarget = nullptr;
+    m_callerRoom = m_callerFilled = 0;
+    // Bytes that were written to the caller count even when libcurl then failed.
+    if (!filled && taken == 0) {
         return 0;
     }
-    const auto taken = static_cast<uint32_t>(std::clamp<int64_t>(count, 0, m_ring.GetFill()));
-    m_ring.ReadData(static_cast<char*>(target), taken);
+    const uint32_t buffered = std::min(wanted - taken, m_ring.GetFill());
+    m_ring.ReadData(out + taken, buffered);
+    taken += buffered;
+    // Room left means that the ring is empty, so what waits behind it comes next.
+    taken += TakeOverflow(out + taken, wanted - taken);
     m_position += taken;
     return static_cast<int32_t>(taken);
 }

@@ -70,8 +70,10 @@ public:
 private:
     size_t WriteCallback(std::string_view bytes);
     size_t HeaderCallback(std::string_view line);
+    size_t WriteToCaller(std::string_view bytes);
     size_t WriteToRing(std::string_view bytes);
     void MoveOverflowToRing();
+    uint32_t TakeOverflow(char* target, uint32_t room);
 
     bool IsFilled(uint32_t want) const;
     bool IsAtEnd() const { return m_fileSize != 0 && m_position >= m_fileSize; }
@@ -80,6 +82,11 @@ private:
     bool TakeResult();
     bool SkipTo(int64_t target);
 
+    // While a Read() waits with nothing buffered, libcurl writes straight into its target, which saves
+    // copying every byte through the ring.
+    char* m_callerTarget = nullptr;
+    size_t m_callerRoom = 0;
+    size_t m_callerFilled = 0;
     zantobase::CCircularBuffer m_ring;
     uint32_t m_bufferSize = 0;
     std::string m_overflow;  ///< What the ring could not take, so that libcurl is never paused.

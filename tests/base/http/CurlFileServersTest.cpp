@@ -130,6 +130,28 @@ TEST_F(CurlFileServers, EncodedAndChunkedAnswersAreReadWholeAndHaveNoSize) {
     ExpectProbes(nginx.Url("/gzip"));
 }
 
+TEST_F(CurlFileServers, ReadsOfAnySizeKeepTheOrderOfTheBytes) {
+    // Compression makes libcurl hand over far more than was asked for, which waits in two places.
+    const NginxServer nginx({.serverText = "location /gzip { gzip on; gzip_types *; }"});
+    for (const char* path : {"/gzip", "/plain"}) {
+        SCOPED_TRACE(path);
+        Publish(nginx.File(path));
+        ASSERT_TRUE(m_file.Open(CURL(nginx.Url(path))));
+        std::string bytes;
+        const size_t sizes[] = {1, 4096, 70'000, 1 << 20, 7};
+        for (size_t step = 0;; ++step) {
+            std::string part(sizes[step % std::size(sizes)], '\0');
+            const int32_t got = m_file.Read(part.data(), part.size());
+            if (got <= 0) {
+                break;
+            }
+            bytes.append(part, 0, got);
+        }
+        EXPECT_TRUE(bytes == m_content) << bytes.size();
+        m_file.Close();
+    }
+}
+
 TEST_F(CurlFileServers, HttpsVerifiesCertificateAndHostName) {
     TestCertificates certificates;
     const NginxServer nginx({.certificateFile = certificates.IssueServer("IP:127.0.0.1")});
