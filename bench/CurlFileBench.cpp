@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "base/http/CurlFile.h"
@@ -49,11 +50,18 @@ void RunBenchmark() {
     std::filesystem::resize_file(nginx.File("/film"), kFileSize);
     const std::string url = nginx.Url("/film");
 
-    const double theirs = bench::BestSeconds(kRuns, [&] {
+    const auto runCurl = [&] {
         bench::Require(RunCommand({"curl", "-fsS", "-o", "/dev/null", url}).exitCode == 0, "run curl");
-    });
+    };
     size_t peak = 0;
-    const double ours = bench::BestSeconds(kRuns, [&] { peak = std::max(peak, ReadAndWatchMemory(url)); });
+    const auto readOurs = [&] { peak = std::max(peak, ReadAndWatchMemory(url)); };
+    // Turn about, so that a change of the machine's pace during the run meets both sides alike.
+    double theirs = std::numeric_limits<double>::infinity();
+    double ours = theirs;
+    for (int run = 0; run < kRuns; ++run) {
+        theirs = std::min(theirs, bench::BestSeconds(1, runCurl));
+        ours = std::min(ours, bench::BestSeconds(1, readOurs));
+    }
 
     const double ratio = theirs / ours;
     bench::Report({.name = "Read 1 GiB over HTTP",
