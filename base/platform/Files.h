@@ -63,9 +63,10 @@ enum class OpenMode {
     Append,     ///< Every write goes to the end; creates a missing file.
     /// Writes a new file that takes the place, and the permissions, of an existing one at File::Commit().
     /// Without that call nothing is left behind and an existing file stays as it was. In a folder that
-    /// takes no new names the content waits in memory, and Commit() writes it over the existing file only
-    /// once there is room for all of it; without room it fails and the file stays as it was. Shares and
-    /// devices cannot do either; for them it is `Overwrite`.
+    /// takes no new names, and on a share, the content waits in the temporary folder, and Commit() writes
+    /// it over the existing file: in that folder only once there is room for all of it (without room it
+    /// fails and the file stays as it was); on a share a failure part way damages the file. A device
+    /// cannot wait; for it this is `Overwrite`.
     Replace,
 };
 

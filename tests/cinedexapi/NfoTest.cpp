@@ -92,28 +92,31 @@ TEST(Nfo, FalseWhenNothingWasWritten) {
 TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
     REQUIRE_ROOT();
     const LoadedLibrary library;
-    const std::string title(8'000, 'x');  // more than the earlier file's room
+    const std::string title(12'000, 'x');  // more than the earlier file's room and the 4 KiB left
     const std::string record = R"({"title":")" + title + R"("})";
     for (const Operation& operation : kOperations) {
-        for (const bool full : {false, true}) {
-            SCOPED_TRACE(std::string(operation.check) + (full ? ", full" : ", with room"));
-            const SmallDisk disk;
-            const std::string nfo = disk / "locked/a.nfo";
-            WriteFileInLockedFolder(nfo, "earlier");
-            if (full) {
-                disk.Fill();
-            }
-            // Each operation reads its own member.
-            const std::string json = R"({"path":")" + disk / "locked/a.mkv" + R"(","movieInfo":)" + record +
-                                     R"(,"avInfo":)" + record + R"(,"tvInfo":)" + record +
-                                     R"(,"episodeInfo":)" + record + "}";
-            EXPECT_TRUE(
-                RunAsNobody([&] { return (library.Cinedex().*operation.save)(json.c_str()) == !full; }));
-            if (full) {
-                EXPECT_EQ(ReadFile(nfo), "earlier");
-            } else {
-                EXPECT_EQ(RunCommand({"xmllint", "--xpath", "/*/title = '" + title + "'", nfo}).output,
-                          "true\n");
+        for (const DiskKind kind : {DiskKind::Tmpfs, DiskKind::Ext4}) {
+            for (const bool full : {false, true}) {
+                SCOPED_TRACE(std::string(operation.check) + ", " + NameOf(kind) +
+                             (full ? ", too little room" : ", with room"));
+                const SmallDisk disk(kind);
+                const std::string nfo = disk / "locked/a.nfo";
+                WriteFileInLockedFolder(nfo, "earlier");
+                if (full) {
+                    disk.Fill("filler", 4096);  // A file system may give part of what is asked for.
+                }
+                // Each operation reads its own member.
+                const std::string json = R"({"path":")" + disk / "locked/a.mkv" + R"(","movieInfo":)" +
+                                         record + R"(,"avInfo":)" + record + R"(,"tvInfo":)" + record +
+                                         R"(,"episodeInfo":)" + record + "}";
+                EXPECT_TRUE(
+                    RunAsNobody([&] { return (library.Cinedex().*operation.save)(json.c_str()) == !full; }));
+                if (full) {
+                    EXPECT_EQ(ReadFile(nfo), "earlier");
+                } else {
+                    EXPECT_EQ(RunCommand({"xmllint", "--xpath", "/*/title = '" + title + "'", nfo}).output,
+                              "true\n");
+                }
             }
         }
     }

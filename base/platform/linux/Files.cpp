@@ -4,6 +4,7 @@
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/FileSystem.h"
+#include "base/platform/linux/LocalFile.h"
 
 namespace platform {
 namespace {
@@ -58,7 +59,12 @@ std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) {
         return nullptr;
     }
     if (mode == OpenMode::Replace && IsUncPath(path)) {
-        mode = OpenMode::Overwrite;
+        // Opening a share's file for writing empties it, so it is opened only once all of the content is
+        // there.
+        return OpenSpool([path](File& content, int64_t size) {
+            const auto target = Dispatch(&FileSystem::OpenFile, path, OpenMode::Overwrite);
+            return target && CopyBytes(content, *target, size);
+        });
     }
     return Dispatch(&FileSystem::OpenFile, path, mode);
 }

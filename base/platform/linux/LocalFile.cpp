@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <tuple>
+#include <vector>
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
@@ -18,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
+constexpr int64_t kCopyPieceSize = 256 * 1024;
 
 bool Succeeded(int64_t result) {
     if (result < 0) {
@@ -64,17 +66,6 @@ public:
         return ToFileStat(status);
     }
 
-    /// Makes sure that the first `size` bytes have room on the medium. What the file holds stays; a
-    /// shorter file grows to `size`.
-    bool Reserve(int64_t size) {
-        // posix_fallocate gives its error rather than setting errno, and refuses a length of 0.
-        const int cause = size > 0 ? ::posix_fallocate(m_descriptor.Get(), 0, size) : 0;
-        if (cause != 0) {
-            SetLastError(ErrorFromErrno(cause));
-        }
-        return cause == 0;
-    }
-
 private:
     Descriptor m_descriptor;
 };
@@ -102,79 +93,67 @@ private:
     bool m_committed = false;
 };
 
-// Where no draft can be put beside the earlier file, that file itself has to take the new content.
-// Until Commit() the content stays in memory, so that an abandoned or failed save leaves the earlier
-// file as it was; Commit() secures the room for all of it before the first earlier byte is overwritten.
-class InPlaceReplacement final : public File {
+// Holds what is written in an anonymous file of the temporary folder, so that neither memory nor the
+// target is touched before Commit(), which hands all of it to the delivery.
+class Spool final : public LocalFile {
 public:
-    explicit InPlaceReplacement(std::unique_ptr<LocalFile> target) : m_target(std::move(target)) {}
+    Spool(Descriptor descriptor, SpoolDelivery deliver)
+        : LocalFile(std::move(descriptor)), m_deliver(std::move(deliver)) {}
 
-    int64_t Read(void* buffer, size_t size) override {
-        const size_t count =
-            m_position < m_content.size() ? m_content.copy(static_cast<char*>(buffer), size, m_position) : 0;
-        m_position += count;
-        return static_cast<int64_t>(count);
-    }
-
-    size_t Write(const void* bytes, size_t size) override {
-        const size_t end = m_position + size;
-        if (end > m_content.size() && !Truncate(static_cast<int64_t>(end))) {
-            return 0;
-        }
-        std::copy_n(static_cast<const char*>(bytes), size,
-                    m_content.begin() + static_cast<ptrdiff_t>(m_position));
-        m_position = end;
-        return size;
-    }
-
-    int64_t Seek(int64_t offset, int whence) override {
-        const int64_t base = whence == SEEK_CUR   ? static_cast<int64_t>(m_position)
-                             : whence == SEEK_END ? static_cast<int64_t>(m_content.size())
-                                                  : 0;
-        if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || base + offset < 0) {
-            SetLastError(kErrorInvalidParameter);
-            return -1;
-        }
-        m_position = static_cast<size_t>(base + offset);
-        return base + offset;
-    }
-
-    bool Truncate(int64_t size) override {
-        if (size < 0) {
-            SetLastError(kErrorInvalidParameter);
-            return false;
-        }
-        try {
-            m_content.resize(static_cast<size_t>(size));
-        } catch (const std::exception&) {  // No exception may leave the library.
-            SetLastError(kErrorNotEnoughMemory);
-            return false;
-        }
-        return true;
-    }
-
-    // Nothing reaches the file before Commit(), which flushes it.
+    // What waits here is thrown away with the object.
     bool Flush() override { return true; }
 
-    std::optional<FileStat> Stat() override {
-        std::optional<FileStat> status = m_target->Stat();
-        if (status) {
-            status->size = static_cast<int64_t>(m_content.size());
-        }
-        return status;
-    }
-
     bool Commit() override {
-        const auto size = static_cast<int64_t>(m_content.size());
-        return m_target->Reserve(size) && m_target->Seek(0, SEEK_SET) == 0 && m_target->WriteAll(m_content) &&
-               m_target->Truncate(size) && m_target->Flush();
+        const int64_t size = Size();
+        return size >= 0 && Seek(0, SEEK_SET) == 0 && m_deliver(*this, size);
     }
 
 private:
-    std::unique_ptr<LocalFile> m_target;
-    std::string m_content;
-    size_t m_position = 0;
+    SpoolDelivery m_deliver;
 };
+
+// Writes `size` bytes of `content`, from where it stands, over `target`. Only past the earlier end can the
+// medium run out of room, so that part goes first and is flushed: should it not fit, cutting the file back
+// to its earlier length leaves it as it was. Reserving the room with fallocate would not do: ext4 keeps
+// what a failed call got, and where a file system lacks the call the C library emulates it by reading,
+// which a file that may only be written cannot do.
+bool WriteInPlace(File& content, int64_t size, LocalFile& target) {
+    const int64_t earlier = target.Size();
+    if (earlier < 0) {
+        return false;
+    }
+    if (size > earlier) {
+        const bool extended = content.Seek(earlier, SEEK_SET) == earlier &&
+                              target.Seek(earlier, SEEK_SET) == earlier &&
+                              CopyBytes(content, target, size - earlier) && target.Flush();
+        if (!extended) {
+            const uint32_t cause = GetLastError();
+            target.Truncate(earlier);
+            SetLastError(cause);
+            return false;
+        }
+    }
+    return content.Seek(0, SEEK_SET) == 0 && target.Seek(0, SEEK_SET) == 0 &&
+           CopyBytes(content, target, std::min(size, earlier)) &&
+           (size >= earlier || target.Truncate(size)) && target.Flush();
+}
+
+// An anonymous file, gone with its descriptor however the process ends.
+Descriptor OpenAnonymousFile() {
+    std::error_code unknown;
+    const std::string folder = std::filesystem::temp_directory_path(unknown);
+    Descriptor descriptor(TEMP_FAILURE_RETRY(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)));
+    if (descriptor || (errno != EOPNOTSUPP && errno != EISDIR)) {
+        return descriptor;
+    }
+    // Some file systems cannot make a file without a name; this one has its name only for a moment.
+    std::string name = folder + "/.cinedex-XXXXXX";
+    descriptor = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
+    if (descriptor) {
+        ::unlink(name.c_str());
+    }
+    return descriptor;
+}
 
 Descriptor OpenDescriptor(const std::string& path, int flags) {
     const int allFlags = flags | O_CLOEXEC | O_NOCTTY;
@@ -198,9 +177,14 @@ std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags) {
     return file;
 }
 
+// Where no draft can be put beside the earlier file, that file itself has to take the new content, which
+// waits until Commit(), so that an abandoned or failed save leaves the earlier file as it was.
 std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
-    auto target = OpenInPlace(path, O_WRONLY);
-    return target ? std::make_unique<InPlaceReplacement>(std::move(target)) : nullptr;
+    std::shared_ptr<LocalFile> target = OpenInPlace(path, O_WRONLY);
+    return target ? OpenSpool([target](File& content, int64_t size) {
+        return WriteInPlace(content, size, *target);
+    })
+                  : nullptr;
 }
 
 std::unique_ptr<File> OpenReplacement(const std::string& path) {
@@ -250,6 +234,33 @@ std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode) {
             return OpenReplacement(path);
     }
     return nullptr;
+}
+
+std::unique_ptr<File> OpenSpool(SpoolDelivery deliver) {
+    Descriptor descriptor = OpenAnonymousFile();
+    if (!descriptor) {
+        SetLastErrorFromErrno();
+        return nullptr;
+    }
+    return std::make_unique<Spool>(std::move(descriptor), std::move(deliver));
+}
+
+bool CopyBytes(File& from, File& to, int64_t size) {
+    std::vector<char> piece(std::min<int64_t>(size, kCopyPieceSize));
+    while (size > 0) {
+        const int64_t count = from.Read(piece.data(), std::min<size_t>(size, piece.size()));
+        if (count <= 0) {
+            if (count == 0) {
+                SetLastError(kErrorIoDevice);  // The content ended early.
+            }
+            return false;
+        }
+        if (to.Write(piece.data(), static_cast<size_t>(count)) != static_cast<size_t>(count)) {
+            return false;
+        }
+        size -= count;
+    }
+    return true;
 }
 
 void SetLastErrorForPath(const std::string& path) {

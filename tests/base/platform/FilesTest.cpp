@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "base/platform/LastError.h"
 #include "tests/support/Files.h"
@@ -15,12 +16,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
+using testsupport::DiskKind;
 using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::RunAsNobody;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
+
+constexpr DiskKind kDiskKinds[] = {DiskKind::Tmpfs, DiskKind::Ext4, DiskKind::Ext2};
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     const std::vector<FolderEntry> entries = ListFolder(folder).value();
@@ -83,25 +87,59 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
 
 TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfItFits) {
     REQUIRE_ROOT();
-    const std::string larger(2 * 4096, 'x');  // needs more room than the earlier file holds
-    for (const bool full : {false, true}) {
-        SCOPED_TRACE(full ? "full" : "with room");
-        const SmallDisk disk;
-        const std::string path = disk / "locked/file";
-        WriteFileInLockedFolder(path, "old");
-        if (full) {
-            disk.Fill();
+    const std::string larger(3 * 4096,
+                             'x');  // needs more room than the earlier file holds, and than "some room"
+    // Some room tempts a file system to give part of what is asked for.
+    const struct {
+        const char* name;
+        std::optional<size_t> leave;
+    } rooms[] = {{"with room", std::nullopt}, {"some room", 4096}, {"full", 0}};
+    for (const DiskKind kind : kDiskKinds) {
+        for (const auto& [name, leave] : rooms) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + ", " + name);
+            const SmallDisk disk(kind);
+            const std::string path = disk / "locked/file";
+            WriteFileInLockedFolder(path, "old");
+            if (leave) {
+                disk.Fill("filler", *leave);
+            }
+            const bool fits = !leave;
+            // Root may create names anywhere, so an ordinary user has to try.
+            EXPECT_TRUE(RunAsNobody([&] {
+                const bool abandoned = OpenFile(path, OpenMode::Replace)->WriteAll(larger);
+                const auto file = OpenFile(path, OpenMode::Replace);
+                return abandoned && ReadWholeFile(path) == "old" && file->WriteAll(larger) &&
+                       file->Seek(0, SEEK_SET) == 0 && file->WriteAll("new") &&
+                       file->Size() == std::ssize(larger) && file->Commit() == fits;
+            }));
+            const std::string expected = fits ? "new" + larger.substr(3) : "old";
+            EXPECT_TRUE(ReadFile(path) == expected) << ReadFile(path).size() << " bytes";
+            EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("file"));
         }
-        // Root may create names anywhere, so an ordinary user has to try.
-        EXPECT_TRUE(RunAsNobody([&] {
-            const bool abandoned = OpenFile(path, OpenMode::Replace)->WriteAll(larger);
-            const auto file = OpenFile(path, OpenMode::Replace);
-            return abandoned && ReadWholeFile(path) == "old" && file->WriteAll(larger) &&
-                   file->Seek(0, SEEK_SET) == 0 && file->WriteAll("new") &&
-                   file->Size() == std::ssize(larger) && file->Commit() == !full;
-        }));
-        EXPECT_EQ(ReadFile(path), full ? "old" : "new" + larger.substr(3));
-        EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("file"));
+    }
+}
+
+TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
+    REQUIRE_ROOT();
+    const struct {
+        size_t earlier;
+        size_t later;
+    } sizes[] = {{10'000, 5'000}, {3'000, 3'100}};
+    for (const DiskKind kind : kDiskKinds) {
+        for (const auto& [earlier, later] : sizes) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + ", " + std::to_string(earlier) + " to " +
+                         std::to_string(later));
+            const SmallDisk disk(kind);
+            const std::string path = disk / "locked/file";
+            WriteFileInLockedFolder(path, std::string(earlier, 'e'));
+            fs::permissions(path, fs::perms{0662});  // others may write it, not read it
+            const std::string content(later, 'n');
+            EXPECT_TRUE(RunAsNobody([&] {
+                const auto file = OpenFile(path, OpenMode::Replace);
+                return file && file->WriteAll(content) && file->Commit();
+            }));
+            EXPECT_TRUE(ReadFile(path) == content) << ReadFile(path).size() << " bytes";
+        }
     }
 }
 
