@@ -20,6 +20,20 @@ size_t BufferWriteCallback(char* data, size_t size, size_t count, void* buffer) 
     }
 }
 
+struct Download {
+    platform::File* file;
+    XCURL::EasyHandle* easy;
+};
+
+size_t FileWriteCallback(char* data, size_t size, size_t count, void* target) {
+    const auto& [file, easy] = *static_cast<Download*>(target);
+    // Refusing an error page ends its transfer, and a device that cannot wait never sees it.
+    if (XCURL::GetResponseCode(easy) >= XCURL::kFirstErrorStatus) {
+        return 0;
+    }
+    return file->Write(data, size * count);
+}
+
 size_t WatchHeaderCallback(char* data, size_t size, size_t count, void* watch) {
     static_cast<XCURL::CHeaderWatch*>(watch)->TakeLine({data, size * count});
     return size * count;
@@ -35,15 +49,12 @@ bool CWebRequest::DownloadFile() {
     if (!m_easyHandle) {
         return false;
     }
-    // Nothing is opened before the answer is whole and no error page, since on a share the opening
-    // already empties the earlier file.
-    std::string body;
-    if (!Perform(nullptr, BufferWriteCallback, &body) ||
-        XCURL::GetResponseCode(m_easyHandle.get()) >= XCURL::kFirstErrorStatus) {
-        return false;
-    }
+    // The answer streams into a draft, or into the temporary folder where no draft can be had, and takes
+    // the place of an earlier file only once it is whole and no error page.
     const auto file = platform::OpenFile(m_filePath, platform::OpenMode::Replace);
-    return file && file->WriteAll(body) && file->Commit();
+    Download download{file.get(), m_easyHandle.get()};
+    return file && Perform(nullptr, FileWriteCallback, &download) &&
+           XCURL::GetResponseCode(m_easyHandle.get()) < XCURL::kFirstErrorStatus && file->Commit();
 }
 
 bool CWebRequest::Get(std::string& out) {

@@ -17,10 +17,11 @@ public:
     CWebRequest();
     ~CWebRequest();
 
-    /// Saves the answer to a GET as `m_filePath`, following up to five redirects. The answer is held
-    /// in memory until it is complete, and the file is opened only then.
+    /// Saves the answer to a GET as `m_filePath`, following up to five redirects. The answer streams to
+    /// the disk (OpenMode::Replace tells where), so memory does not grow with its size.
     /// False when the transfer or the writing failed or the status is 400 or more; no partial file
-    /// is then left, and an earlier file is as it was, unless the writing to a share failed.
+    /// is then left, and an earlier file is as it was, unless the writing to a share failed once the
+    /// whole answer had arrived.
     bool DownloadFile();
 
     /// Appends the answer to a GET to `out`, following up to five redirects.

@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +88,25 @@ bool RunAsNobody(const std::function<bool()>& work) {
     int status = 0;
     return child > 0 && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& work) {
+    void* const shared =
+        mmap(nullptr, sizeof(size_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        return std::nullopt;
+    }
+    auto* const peak = static_cast<size_t*>(shared);
+    const bool worked = RunAsNobody([&] {
+        const bool done = work();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        *peak = static_cast<size_t>(usage.ru_maxrss) * 1024;  // The kernel counts in KiB.
+        return done;
+    });
+    const size_t result = *peak;
+    munmap(shared, sizeof(size_t));
+    return worked ? std::optional(result) : std::nullopt;
 }
 
 RestoredAtEnd::RestoredAtEnd(int number)

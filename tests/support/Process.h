@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ CommandResult RunCommand(const std::vector<std::string>& command);
 /// Runs `work` in a child process as the user nobody, for whom the permissions of folders count as they do
 /// not for root; the caller needs root. Whether `work` returned true.
 bool RunAsNobody(const std::function<bool()>& work);
+
+/// Runs `work` as RunAsNobody does, and gives the most memory that the child held meanwhile, the part it
+/// shares with this process included; nothing when `work` failed.
+std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& work);
 
 /// Puts the file that a descriptor holds now back under its number at the end of the scope, whatever became
 /// of the number meanwhile: a test may close a standard stream so that the next descriptor takes its number.

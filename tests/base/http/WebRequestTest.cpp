@@ -7,6 +7,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/HttpStandIn.h"
+#include "tests/support/NginxServer.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
 #include "tests/support/SambaServer.h"
@@ -101,7 +102,7 @@ TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
 
 TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
     REQUIRE_ROOT();
-    const std::string image(8'000, 'x');  // more than the earlier file's room
+    const std::string image(12'000, 'x');  // more than the earlier file's room and the 4 KiB left
     const struct {
         bool full;
         HttpAnswer answer;
@@ -110,17 +111,44 @@ TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnles
                  {false, HttpAnswer::BreakOff("half"), false},
                  {true, HttpAnswer::Ok(image), false},
                  {false, HttpAnswer::Ok(image), true}};
-    for (const auto& [full, answer, saved] : cases) {
-        SCOPED_TRACE(answer.body.substr(0, 10) + (full ? ", full" : ", with room"));
-        const SmallDisk disk;
-        m_request.m_filePath = disk / "locked/a.jpg";
-        WriteFileInLockedFolder(m_request.m_filePath, "earlier");
-        if (full) {
-            disk.Fill();
+    for (const DiskKind kind : {DiskKind::Tmpfs, DiskKind::Ext4}) {
+        for (const auto& [full, answer, saved] : cases) {
+            SCOPED_TRACE(answer.body.substr(0, 10) + ", " + NameOf(kind) +
+                         (full ? ", too little room" : ", with room"));
+            const SmallDisk disk(kind);
+            m_request.m_filePath = disk / "locked/a.jpg";
+            WriteFileInLockedFolder(m_request.m_filePath, "earlier");
+            if (full) {
+                disk.Fill("filler", 4096);  // A file system may give part of what is asked for.
+            }
+            m_server.FailWith(answer);
+            EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile() == saved; }));
+            EXPECT_TRUE(ReadFile(m_request.m_filePath) == (saved ? image : "earlier"));
         }
-        m_server.FailWith(answer);
-        EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile() == saved; }));
-        EXPECT_EQ(ReadFile(m_request.m_filePath), saved ? image : "earlier");
+    }
+}
+
+TEST_F(WebRequest, DownloadStreamsSoThatMemoryDoesNotGrowWithTheAnswer) {
+    REQUIRE_ROOT();
+    constexpr size_t kMebibyte = 1 << 20;
+    const NginxServer nginx;
+    WriteFile(nginx.File("/large.jpg"));
+    std::filesystem::resize_file(nginx.File("/large.jpg"), 256 * kMebibyte);
+    m_request.m_url = nginx.Url("/large.jpg");
+    // A folder that takes a draft beside the earlier file, and one where the earlier file takes the content.
+    const TempFolder folder;
+    WriteFile(folder / "open/a.jpg", "earlier");
+    std::filesystem::permissions(folder / "open", std::filesystem::perms::all);
+    std::filesystem::permissions(folder / "open/a.jpg", std::filesystem::perms{0666});
+    WriteFileInLockedFolder(folder / "locked/a.jpg", "earlier");
+    for (const char* target : {"open/a.jpg", "locked/a.jpg"}) {
+        SCOPED_TRACE(target);
+        m_request.m_filePath = folder / target;
+        const std::optional<size_t> peak =
+            PeakResidentBytesAsNobody([&] { return m_request.DownloadFile(); });
+        ASSERT_TRUE(peak.has_value());
+        EXPECT_LT(*peak, 64 * kMebibyte);
+        EXPECT_EQ(std::filesystem::file_size(m_request.m_filePath), 256 * kMebibyte);
     }
 }
 
