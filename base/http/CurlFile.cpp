@@ -192,7 +192,8 @@ bool CCurlFile::ConnectAt(CReadState& state, int64_t position, int64_t fileSize)
     ApplyEasyOptions(state);
     const int status = state.Connect(kBufferSize, position, fileSize);
     if (IsRefusal(status) || !state.HasData()) {
-        // A refusal may pass, so a later seek asks again. Without a status nothing tells it will.
+        // A refusal may pass, so a later seek asks again; an empty reply is one too, with the status 0.
+        // Only a session that has no handle gives no status, and no later seek would have one either.
         if (status < 0) {
             m_seekable = false;
         }
