@@ -99,6 +99,7 @@ bool CCurlFile::ReadAll(std::string& body) {
 
 bool CCurlFile::Open(const zantobase::CURL& url) {
     m_opened = true;
+    m_readFails = false;
     try {
         return OpenTransfer(PrepareUrl(url));
     } catch (...) {
@@ -142,10 +143,11 @@ void CCurlFile::Close() {
     m_cookie.clear();
     m_opened = false;
     m_seekable = false;
+    m_readFails = false;
 }
 
 int32_t CCurlFile::Read(void* buffer, int64_t size) {
-    return m_state->Read(buffer, size);
+    return m_readFails ? -1 : m_state->Read(buffer, size);
 }
 
 bool CCurlFile::ReadString(char* line, int size) {
@@ -163,21 +165,21 @@ int64_t CCurlFile::Seek(int64_t offset, int whence) {
         return -1;
     }
     const int64_t target = origin + offset;
-    if (m_state->Seek(target)) {
+    if (!m_readFails && m_state->Seek(target)) {
         return target;
     }
     return m_seekable && Reconnect(target) ? target : -1;
 }
 
 bool CCurlFile::Reconnect(int64_t position) {
+    m_readFails = false;
     const int64_t size = m_state->m_fileSize;
     if (size != 0 && position == size) {
         m_state->SkipToEnd();  // A server would refuse the empty range.
         return true;
     }
     if (!m_multisession) {
-        m_state->Disconnect();
-        return ConnectAt(*m_state, position, size);
+        return ReconnectInPlace(position);
     }
     auto next = std::make_unique<CReadState>();
     next->AcquireSession(zantobase::CURL(m_url), true);
@@ -186,6 +188,23 @@ bool CCurlFile::Reconnect(int64_t position) {
     }
     m_state = std::move(next);
     return true;
+}
+
+bool CCurlFile::ReconnectInPlace(int64_t position) {
+    const int64_t size = m_state->m_fileSize;
+    const int64_t resume = m_state->m_position;
+    m_state->Disconnect();
+    if (ConnectAt(*m_state, position, size)) {
+        return true;
+    }
+    // The refused request has ended the only transfer, so it starts again where reading was.
+    if (!ConnectAt(*m_state, resume, size)) {
+        // Else Read() would report the end of the file, which lies further on.
+        m_readFails = true;
+        m_state->m_position = resume;
+        m_state->m_fileSize = size;
+    }
+    return false;
 }
 
 bool CCurlFile::ConnectAt(CReadState& state, int64_t position, int64_t fileSize) {

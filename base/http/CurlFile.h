@@ -35,11 +35,14 @@ public:
     using IFile::Stat;
     /// Gives size and time of change; an HTML page counts as a folder. `status` may be null.
     int Stat(const zantobase::CURL& url, FileStat* status) override;
+    /// -1 after a refused seek from which reading could not go on.
     int32_t Read(void* buffer, int64_t size) override;
     /// A line ends with, and keeps, its line feed.
     bool ReadString(char* line, int size) override;
-    /// Makes a new request unless the target is a little way ahead. When an HTTP server refuses
-    /// that request, the result is -1, reading goes on where it was, and a later seek asks again.
+    /// Makes a new request unless the target is a little way ahead. When a server refuses that
+    /// request, the result is -1, reading goes on where it was, and a later seek asks again. A server
+    /// that takes one request at a time is asked again from there, and if it refuses that too, Read()
+    /// fails until a seek succeeds.
     int64_t Seek(int64_t offset, int whence) override;
     void Close() override;
     int64_t GetPosition() override;
@@ -74,6 +77,8 @@ private:
     bool OpenTransfer(const zantobase::CURL& url);
     bool ReadAll(std::string& body);
     bool Reconnect(int64_t position);
+    /// For a server that takes one request at a time: ends the transfer before it asks for the next.
+    bool ReconnectInPlace(int64_t position);
     bool ConnectAt(CReadState& state, int64_t position, int64_t fileSize);
 
     // A probe asks about a file without fetching it.
@@ -97,6 +102,7 @@ private:
     bool m_opened = false;
     bool m_seekable = false;
     bool m_multisession = false;  ///< The server takes a second request while the first is running.
+    bool m_readFails = false;     ///< A refused seek has ended the only transfer, and it could not go on.
 
     std::string m_url;  ///< As libcurl gets it; once open, the one behind the redirects.
     std::string m_postData;

@@ -4,6 +4,7 @@
 #include <utime.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include "base/http/CurlFile.h"
 #include "tests/support/FtpServer.h"
@@ -41,7 +42,7 @@ protected:
     std::string Read(size_t count) {
         std::string bytes(count, '\0');
         size_t filled = 0;
-        while (const int32_t got = m_file.Read(bytes.data() + filled, count - filled)) {
+        for (int32_t got = 0; (got = m_file.Read(bytes.data() + filled, count - filled)) > 0;) {
             filled += got;
         }
         return bytes.substr(0, filled);
@@ -179,6 +180,24 @@ TEST_F(CurlFileServers, FtpReadsSeeksAndProbesAnyName) {
 
     ExpectFetch(ftp.Url(path + "?active"));
     EXPECT_THAT(ftp.Log(), testing::ContainsRegex("\"(EPRT|PORT) "));
+}
+
+TEST_F(CurlFileServers, FtpKeepsThePositionWhenARestartIsRefused) {
+    const FtpServer ftp;
+    Publish(ftp.File("/film"));
+    ASSERT_TRUE(m_file.Open(CURL(ftp.Url("/film"))));
+    ASSERT_EQ(Read(100), m_content.substr(0, 100));
+    // FTP has one transfer at a time, so the refused one has ended the one that ran.
+    std::filesystem::rename(ftp.File("/film"), ftp.File("/away"));
+    EXPECT_EQ(m_file.Seek(150'000, SEEK_SET), -1);
+    EXPECT_EQ(m_file.GetPosition(), 100);
+    EXPECT_EQ(m_file.GetLength(), m_size);
+    char byte = 0;
+    EXPECT_EQ(m_file.Read(&byte, 1), -1) << "the end of the file is still far";
+
+    std::filesystem::rename(ftp.File("/away"), ftp.File("/film"));
+    ASSERT_EQ(m_file.Seek(100, SEEK_SET), 100);
+    EXPECT_EQ(Read(100), m_content.substr(100, 100));
 }
 
 TEST_F(CurlFileServers, FtpUsesTlsOnRequest) {

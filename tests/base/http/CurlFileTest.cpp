@@ -237,6 +237,46 @@ TEST_F(CurlFile, ARefusedSeekFailsAndReadingAndSeekingGoOn) {
     }
 }
 
+TEST_F(CurlFile, ARefusedSeekOnTheOnlySessionKeepsThePosition) {
+    std::string content;
+    for (int i = 0; content.size() < 200'000; ++i) {
+        content += std::to_string(i) + ',';
+    }
+    content.resize(200'000);
+    // This server takes one request at a time, so the refused one has ended the transfer that ran.
+    for (const bool takesTheEarlierRange : {true, false}) {
+        SCOPED_TRACE(takesTheEarlierRange);
+        m_server.Route("GET", "/", [content, takesTheEarlierRange](const HttpRequest& request) {
+            const std::string range = request.Header("range");
+            HttpAnswer answer = HttpAnswer::Status(416);
+            if (range.empty()) {
+                answer = HttpAnswer::Ok(content);
+            } else if (range == "bytes=100-" && takesTheEarlierRange) {
+                answer = {.status = 206,
+                          .body = content.substr(100),
+                          .headers = {{"Content-Range", "bytes 100-199999/200000"}}};
+            }
+            answer.headers["Server"] = "Portable SDK for UPnP devices/1.6";
+            return answer;
+        });
+        ASSERT_TRUE(Open());
+        char bytes[100];
+        ASSERT_EQ(m_file.Read(bytes, sizeof bytes), 100);
+        EXPECT_EQ(m_file.Seek(150'000, SEEK_SET), -1);
+        EXPECT_EQ(m_file.GetPosition(), 100);
+        EXPECT_EQ(m_file.GetLength(), 200'000);
+
+        const int32_t got = m_file.Read(bytes, sizeof bytes);
+        if (takesTheEarlierRange) {
+            ASSERT_GT(got, 0);
+            EXPECT_EQ(std::string(bytes, got), content.substr(100, got));
+        } else {
+            EXPECT_EQ(got, -1) << "the end of the file is still far";
+        }
+        m_file.Close();
+    }
+}
+
 TEST_F(CurlFile, ASeekKeepsTheSizeWhenTheNewAnswerTellsNone) {
     const CapturedLog log;
     m_server.FailWith(WithHeaders(m_large, {{"Server", "Portable SDK for UPnP devices/1.6"}}));
