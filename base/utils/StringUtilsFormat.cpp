@@ -15,9 +15,13 @@ namespace {
 std::string FormatNumber(const std::string& conversion, va_list* args) {
     const char* format = conversion.c_str();
     if (conversion.find_first_of("aAeEfFgG") != std::string::npos) {
+        if (conversion.find('L') != std::string::npos) {
+            return Format(format, va_arg(*args, long double));
+        }
         return Format(format, va_arg(*args, double));
     }
-    if (conversion.find_first_of("lzjtp") != std::string::npos) {
+    // The C library reads a long long for 'L' and 'q' too, when the kind is a whole number.
+    if (conversion.find_first_of("lLqzjtp") != std::string::npos) {
         return Format(format, va_arg(*args, long long));
     }
     return Format(format, va_arg(*args, int));

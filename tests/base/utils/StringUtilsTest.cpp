@@ -28,11 +28,14 @@ TEST(StringUtils, FormatsWideTextAsNarrow) {
         {"[%3c][%-3d][%4s][%.1f]", "[  x][5  ][  ab][2.5]"},
         {"[%-3c][%+03d][%-4.1s][%e]", "[x  ][+05][a   ][2.500000e+00]"},
         {"%c%%%#x%.5s%F", "x%0x5ab2.500000"},
+        {"%c%d%s%.1f[%Lf|%d]", "x5ab2.5[2.500000|7]"},
+        {"%c%d%s%.1f[%.1Le|%d|%Ld|%qx]", "x5ab2.5[2.5e+00|7|1099511627776|ffffffffffffffff]"},
     };
     for (const auto& [format, expected] : cases) {
         SCOPED_TRACE(format);
-        EXPECT_EQ(Format(format.data(), 'x', 5, "ab", 2.5), expected);
-        EXPECT_EQ(FormatW(widened(format).c_str(), 'x', 5, u"ab", 2.5), widened(expected));
+        EXPECT_EQ(Format(format.data(), 'x', 5, "ab", 2.5, 2.5L, 7, 1LL << 40, -1LL), expected);
+        EXPECT_EQ(FormatW(widened(format).c_str(), 'x', 5, u"ab", 2.5, 2.5L, 7, 1LL << 40, -1LL),
+                  widened(expected));
     }
     EXPECT_EQ(Format("%*d|%-*s|%.*s|%.*d", 3, 7, -3, "ab", 1, "ab", -1, 5), "  7|ab |a|5");
     EXPECT_EQ(FormatW(u"%*d|%-*s|%.*s|%.*d", 3, 7, -3, u"ab", 1, u"ab", -1, 5), u"  7|ab |a|5");
