@@ -38,6 +38,12 @@ private:
     void OnExit() override { ++exits; }
 };
 
+struct Fault {
+    void (*process)();
+    const char* message;  ///< a pattern of the log line
+    const char* signal;
+};
+
 class Threads : public testing::Test, ILogSink {
 protected:
     Threads() {
@@ -53,6 +59,20 @@ protected:
         m_thread.process = std::move(process);
         m_thread.Create();
         m_thread.Join();
+    }
+
+    /// Runs `fault` on the thread, which must log it, leave a crash dump and still run its exit.
+    void ExpectACrashDump(const Fault& fault) {
+        SCOPED_TRACE(fault.message);
+        m_messages.clear();
+        std::remove("crashdump.dmp");
+        const int exits = m_thread.exits;
+        Run(fault.process);
+        EXPECT_EQ(m_thread.exits, exits + 1);
+        EXPECT_THAT(m_messages, ContainsRegex(fault.message));
+        EXPECT_THAT(testsupport::ReadFile("crashdump.dmp"),
+                    AllOf(HasSubstr(std::string("signal: ") + fault.signal),
+                          ContainsRegex("backtrace:\n  0x"), HasSubstr("libc.so")));
     }
 
     std::mutex m_mutex;
@@ -118,27 +138,24 @@ TEST_F(Threads, AnExceptionEndsOnlyItsPhase) {
 }
 
 TEST_F(Threads, AFaultLeavesACrashDumpAndTheProcessLivesOn) {
-    const struct {
-        void (*process)();
-        const char* message;
-        const char* signal;
-    } faults[] = {
+    // An overflow leaves the handler no room on the thread's own stack, and without another one the kernel
+    // ends the whole process. So it runs in a fresh process of its own, which shows on its standard error
+    // what it left.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto overflow = [&] {
+        ExpectACrashDump(
+            {RecurseWithoutEnd, "in Process : Access violation at 0x.*: Writing location 0x", "SIGSEGV"});
+        std::fputs((m_messages + testsupport::ReadFile("crashdump.dmp")).c_str(), stderr);
+        std::_Exit(HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(overflow(), testing::ExitedWithCode(0), "");
+
+    const Fault faults[] = {
         {WriteThroughNull, "in Process : Access violation at 0x.*: Writing location 0x00000000", "SIGSEGV"},
         {DivideByZero, "in Process : Division by zero \\(code:0xc0000094\\)", "SIGFPE"},
-        // An overflow leaves the handler no room on the thread's own stack.
-        {RecurseWithoutEnd, "in Process : Access violation at 0x.*: Writing location 0x", "SIGSEGV"},
     };
-    int exits = 0;
-    for (const auto& fault : faults) {
-        SCOPED_TRACE(fault.message);
-        m_messages.clear();
-        std::remove("crashdump.dmp");
-        Run(fault.process);
-        EXPECT_EQ(m_thread.exits, ++exits);
-        EXPECT_THAT(m_messages, ContainsRegex(fault.message));
-        EXPECT_THAT(testsupport::ReadFile("crashdump.dmp"),
-                    AllOf(HasSubstr(std::string("signal: ") + fault.signal),
-                          ContainsRegex("backtrace:\n  0x"), HasSubstr("libc.so")));
+    for (const Fault& fault : faults) {
+        ExpectACrashDump(fault);
     }
 }
 
