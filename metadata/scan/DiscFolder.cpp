@@ -34,7 +34,9 @@ public:
             return;
         }
         CFileItemArray items;
-        m_isUnlistable = CDirectory::GetDirectory(m_path, items, {"", zantofs::kListHidden, 1}) != 0;
+        const int result = CDirectory::GetDirectory(m_path, items, {"", zantofs::kListHidden, 1});
+        // A folder that one may enter but not read lists as empty, so an empty listing proves nothing.
+        m_isUnlistable = result != 0 || items.Size() == 0;
         m_entries = items.GetItems();
     }
 
@@ -62,7 +64,7 @@ public:
 private:
     std::string m_path;
     std::vector<CFileItemPtr> m_entries;
-    bool m_isUnlistable = false;  ///< One may have the right to enter a folder, but not to list it.
+    bool m_isUnlistable = false;  ///< Names are looked up one by one, in their usual spelling only.
 };
 
 bool HasStructure(const CFolder& folder, const DiscLayout& layout, std::string& marker) {

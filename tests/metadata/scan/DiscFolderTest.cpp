@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "metadata/scan/Scanner.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 
 namespace {
 
@@ -62,6 +66,34 @@ TEST(DiscFolder, EntriesOfTheWrongKindAreNoMarkers) {
         std::string marker;
         EXPECT_FALSE(CScanner::isDiscFoler(path, marker)) << path;
         EXPECT_EQ(marker, path + "/BDAV");
+    }
+}
+
+TEST(DiscFolder, AFolderThatCanBeEnteredButNotListedIsProbedByName) {
+    REQUIRE_ROOT();
+    const struct {
+        const char *file, *locked, *marker;
+        bool isDisc;
+    } cases[] = {
+        {"VIDEO_TS/VIDEO_TS.IFO", "", "VIDEO_TS/VIDEO_TS.IFO", true},
+        {"VIDEO_TS/VIDEO_TS.IFO", "VIDEO_TS", "VIDEO_TS/VIDEO_TS.IFO", true},
+        {"BDMV/index.bdmv", "", "BDMV/index.bdmv", true},
+        {"BDMV/other", "", "BDMV", true},
+        {"a.mkv", "", "BDAV", false},
+    };
+    for (const auto& c : cases) {
+        const TempFolder root;
+        const std::string film = root / "Film";
+        WriteFile(film + "/" + c.file);
+        // Root may list any folder, so an ordinary user has to try.
+        for (const std::string& folder : {film, film + "/" + c.locked}) {
+            std::filesystem::permissions(folder, std::filesystem::perms{0711});
+        }
+        EXPECT_TRUE(testsupport::RunAsNobody([&] {
+            std::string marker;
+            return CScanner::isDiscFoler(film, marker) == c.isDisc && marker == film + "/" + c.marker;
+        })) << c.file
+            << " in " << c.locked;
     }
 }
 
