@@ -65,6 +65,21 @@ TEST(Nfo, ScrapedFilmIsSavedBesideAFileOrInsideADisc) {
     }
 }
 
+TEST(Nfo, ADiscInAFolderThatCanBeEnteredButNotListedGetsItsNfoInside) {
+    REQUIRE_ROOT();
+    const LoadedLibrary library;
+    WriteFile("Film/VIDEO_TS/VIDEO_TS.IFO");
+    // Root may list any folder, so an ordinary user has to try. The user may write beside the disc too, where
+    // its NFO would go if it were taken for a file.
+    for (const auto& [folder, mode] : {std::pair{".", 0777}, {"Film", 0711}, {"Film/VIDEO_TS", 0777}}) {
+        std::filesystem::permissions(folder, std::filesystem::perms(mode));
+    }
+    EXPECT_TRUE(RunAsNobody([&] { return Save(library.Cinedex(), kOperations[0], Here("Film")); }));
+    EXPECT_EQ(RunCommand({"xmllint", "--xpath", kOperations[0].check, "Film/VIDEO_TS/VIDEO_TS.nfo"}).output,
+              "true\n");
+    EXPECT_FALSE(std::filesystem::exists("Film.nfo"));
+}
+
 TEST(Nfo, EachOperationWritesItsOwnMemberAndABareNameStaysInTheCurrentFolder) {
     const LoadedLibrary library;
     for (const Operation& operation : kOperations) {

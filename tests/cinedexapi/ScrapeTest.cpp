@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "api/ICinedexAPI.h"
@@ -10,6 +11,8 @@
 #include "tests/support/Files.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/MetadataServices.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 
 using namespace testing;
 using namespace testsupport;
@@ -174,6 +177,18 @@ TEST_F(Scrape, FilmFromTmdbByPathNameAndId) {
 
     EXPECT_THAT(Call(&Api::ScrapeMovieByName, R"("name":"Paper Lighthouse","year":1976)"),
                 HasSubstr("tmdb_102"));
+}
+
+TEST_F(Scrape, DiscInAFolderThatCanBeEnteredButNotListedTakesNoYearFromItsParent) {
+    REQUIRE_ROOT();
+    const std::string disc = Here("All.Films.1974.1080p/Paper Lighthouse");
+    WriteFile(disc + "/VIDEO_TS/VIDEO_TS.IFO");
+    std::filesystem::permissions(disc, std::filesystem::perms{0711});
+    Cinedex();  // loaded before the fork
+    // Root may list any folder, so an ordinary user has to try. Taken for a file, it would have the year of
+    // its parent, and be the telling of 1974.
+    EXPECT_TRUE(RunAsNobody(
+        [&] { return Call(&Api::ScrapeMovieByPath, R"("path":")" + disc + "\"") == kLighthouse; }));
 }
 
 TEST_F(Scrape, FilmThatTmdbLacksComesFromTheMetadataService) {

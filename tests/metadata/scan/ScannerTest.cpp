@@ -2,10 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <random>
 
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 
 namespace {
 
@@ -99,6 +102,19 @@ TEST(Scanner, ADiscLosesTheWordFolderAndTakesNoYearFromItsParent) {
 }
 
 // Quadratic work or recursion per repeat would end in the test's time limit or in a stack overflow.
+TEST(Scanner, ADiscInAFolderThatCanBeEnteredButNotListedIsStillADisc) {
+    REQUIRE_ROOT();
+    const std::string disc = testsupport::Here("All.Films.2010.1080p/Frost Folder");
+    testsupport::WriteFile(disc + "/VIDEO_TS/VIDEO_TS.IFO");
+    std::filesystem::permissions(disc, std::filesystem::perms{0711});
+    // Root may list any folder, so an ordinary user has to try.
+    EXPECT_TRUE(testsupport::RunAsNobody([&] {
+        CScanner scan;
+        scan.m_mediaPath = disc;
+        return scan.ScanPath() && scan.m_isDiscFolder && scan.m_title == "frost " && scan.m_year.empty();
+    }));
+}
+
 TEST(Scanner, SurvivesAMegabyteOfAnything) {
     constexpr size_t kSize = 1 << 19;  // Used twice in a path.
     std::vector<std::string> texts;
