@@ -101,7 +101,6 @@ TEST(Scanner, ADiscLosesTheWordFolderAndTakesNoYearFromItsParent) {
     EXPECT_EQ(Scan(parent + "Frost Folder.mkv").m_title, "frost folder");
 }
 
-// Quadratic work or recursion per repeat would end in the test's time limit or in a stack overflow.
 TEST(Scanner, ADiscInAFolderThatCanBeEnteredButNotListedIsStillADisc) {
     REQUIRE_ROOT();
     const std::string disc = testsupport::Here("All.Films.2010.1080p/Frost Folder");
@@ -115,6 +114,7 @@ TEST(Scanner, ADiscInAFolderThatCanBeEnteredButNotListedIsStillADisc) {
     }));
 }
 
+// Quadratic work or recursion per repeat would end in the test's time limit or in a stack overflow.
 TEST(Scanner, SurvivesAMegabyteOfAnything) {
     constexpr size_t kSize = 1 << 19;  // Used twice in a path.
     std::vector<std::string> texts;
