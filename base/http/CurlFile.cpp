@@ -197,10 +197,12 @@ bool CCurlFile::ReconnectInPlace(int64_t position) {
     if (ConnectAt(*m_state, position, size)) {
         return true;
     }
-    // The refused request has ended the only transfer, so it starts again where reading was.
-    if (!ConnectAt(*m_state, resume, size)) {
-        // Else Read() would report the end of the file, which lies further on.
-        m_readFails = true;
+    // The refused request has ended the only transfer, so it starts again where reading was. At the end
+    // nothing is left to ask for, and a server would refuse the empty range.
+    const bool atEnd = size != 0 && resume == size;
+    if (atEnd || !ConnectAt(*m_state, resume, size)) {
+        // Else Read() would report the end of the file where it lies further on.
+        m_readFails = !atEnd;
         m_state->m_position = resume;
         m_state->m_fileSize = size;
     }

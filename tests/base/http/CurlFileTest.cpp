@@ -273,6 +273,11 @@ TEST_F(CurlFile, ARefusedSeekOnTheOnlySessionKeepsThePosition) {
         } else {
             EXPECT_EQ(got, -1) << "the end of the file is still far";
         }
+        // At the end nothing is left to ask for again, and the end stays the end.
+        ASSERT_EQ(m_file.Seek(0, SEEK_END), 200'000);
+        EXPECT_EQ(m_file.Seek(150'000, SEEK_SET), -1);
+        EXPECT_EQ(m_file.GetPosition(), 200'000);
+        EXPECT_EQ(m_file.Read(bytes, sizeof bytes), 0);
         m_file.Close();
     }
 }
