@@ -52,7 +52,6 @@ void RunBenchmark() {
                        .figure = Format("%.1f MiB", mebibytes),
                        .target = Format("< %.0f MiB", kMostMebibytes),
                        .met = mebibytes < kMostMebibytes});
-        std::filesystem::remove(result);
-        WriteFileInLockedFolder(result, "earlier");
+        std::filesystem::remove(result);  // Each gigabyte makes room for the next.
     }
 }
