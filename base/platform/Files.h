@@ -61,12 +61,15 @@ enum class OpenMode {
     Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
     Overwrite,  ///< Reads and writes; creates a missing file and empties an existing one.
     Append,     ///< Every write goes to the end; creates a missing file.
-    /// Writes a new file that takes the place, and the permissions, of an existing one at File::Commit().
-    /// Without that call nothing is left behind and an existing file stays as it was. In a folder that
-    /// takes no new names, and on a share, the content waits in the temporary folder, and Commit() writes
-    /// it over the existing file: in that folder only once there is room for all of it (without room it
-    /// fails and the file stays as it was); on a share a failure part way damages the file. A device
-    /// cannot wait; for it this is `Overwrite`.
+    /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
+    /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
+    /// ends, and an existing file stays as it was. Where the new file cannot be given all of that, where
+    /// the existing one has other names, or where it may not be renamed over, Commit() writes the content
+    /// over the existing file instead; so it does in a folder that takes no new names, and on a share,
+    /// where the content waits in the temporary folder meanwhile (`TMPDIR`, else /tmp). On the local disk
+    /// that happens only once the room it needs is sure (without it, Commit() fails and the file stays as
+    /// it was, unless another writer takes the room meanwhile); on a share a failure part way damages the
+    /// file. A device cannot wait; for it this is `Overwrite`.
     Replace,
 };
 

@@ -9,6 +9,7 @@
 #include "base/utils/JsonReader.h"
 #include "base/utils/JsonWriter.h"
 #include "base/utils/StringUtils.h"
+#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/MetadataServices.h"
@@ -134,6 +135,26 @@ TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits)
                 }
             }
         }
+    }
+}
+
+TEST(Nfo, SaveKeepsWhatTheEarlierFileCarriedAndWritesEachOfItsNames) {
+    REQUIRE_ROOT();
+    const LoadedLibrary library;
+    for (const Carrying carrying : kCarryings) {
+        SCOPED_TRACE(NameOf(carrying));
+        const SmallDisk disk(DiskKind::Ext4);
+        const CarryingFile earlier = WriteCarryingFile(disk, carrying, "a.nfo", "earlier");
+        const std::string carried = DescribeCarried(earlier.path);
+        EXPECT_TRUE(
+            RunAsNobody([&] { return Save(library.Cinedex(), kOperations[1], disk / "media/a.mkv"); }));
+        EXPECT_EQ(RunCommand({"xmllint", "--xpath", kOperations[1].check, earlier.path}).output, "true\n");
+        EXPECT_EQ(DescribeCarried(earlier.path), carried);
+        for (const std::string& name : earlier.otherNames) {
+            EXPECT_EQ(ReadFile(name), ReadFile(earlier.path)) << name;
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk / "media"), {}),
+                  std::ssize(earlier.otherNames) + 1);
     }
 }
 

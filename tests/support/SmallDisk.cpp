@@ -1,10 +1,14 @@
 #include "tests/support/SmallDisk.h"
 
 #include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/support/Process.h"
 
@@ -12,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 namespace {
+
+const std::string kPiece(64 * 1024, 'f');
 
 void Require(bool condition, const std::string& what) {
     if (!condition) {
@@ -21,16 +27,34 @@ void Require(bool condition, const std::string& what) {
 
 }  // namespace
 
-SmallDisk::SmallDisk(DiskKind kind) {
+struct Format {
+    const char* size;
+    std::vector<std::string> command;
+};
+
+// No blocks are kept for root, so that a disk that root filled is full for everyone.
+Format FormatOf(DiskKind kind) {
+    switch (kind) {
+        case DiskKind::Ext2:
+            return {"4M", {"mkfs.ext2", "-q", "-F", "-m", "0"}};
+        case DiskKind::Btrfs:
+            return {"128M", {"mkfs.btrfs", "-q", "-f", "--mixed"}};
+        default:
+            return {"4M", {"mkfs.ext4", "-q", "-F", "-m", "0"}};
+    }
+}
+
+SmallDisk::SmallDisk(DiskKind kind) : m_kind(kind) {
     if (kind == DiskKind::Tmpfs) {
         Require(::mount("tmpfs", Path().c_str(), "tmpfs", 0, "size=16k") == 0, "mount " + Path());
         return;
     }
-    // No blocks are kept for root, so that a disk that root filled is full for everyone.
     const std::string image = m_image / "disk.img";
-    const char* const maker = kind == DiskKind::Ext4 ? "mkfs.ext4" : "mkfs.ext2";
-    Require(RunCommand({"truncate", "-s", "4M", image}).exitCode == 0, "make " + image);
-    Require(RunCommand({maker, "-q", "-F", "-m", "0", image}).exitCode == 0, "format " + image);
+    Format format = FormatOf(kind);
+    format.command.push_back(image);
+    Require(RunCommand({"truncate", "-s", format.size, image}).exitCode == 0, "make " + image);
+    const CommandResult formatted = RunCommand(format.command);
+    Require(formatted.exitCode == 0, "format " + image + ": " + formatted.output);
     const CommandResult mounted = RunCommand({"mount", "-o", "loop", image, Path()});
     Require(mounted.exitCode == 0, "mount " + image + ": " + mounted.output);
     fs::permissions(Path(), fs::perms{01777});
@@ -46,6 +70,23 @@ void SmallDisk::MakeReadOnly() {
 }
 
 void SmallDisk::Fill(const std::string& name, size_t leave) const {
+    if (m_kind == DiskKind::Btrfs) {
+        // A full btrfs cannot even cut a file, so the filler leaves the room from the start.
+        ::sync();
+        struct statvfs room;
+        Require(::statvfs(Path().c_str(), &room) == 0, "measure " + Path());
+        const size_t available = room.f_bavail * room.f_frsize;
+        std::ofstream file(m_folder / name, std::ios::binary);
+        for (size_t rest = available > leave ? available - leave : 0; rest > 0;) {
+            const size_t piece = std::min(rest, kPiece.size());
+            Require(static_cast<bool>(file.write(kPiece.data(), static_cast<std::streamsize>(piece))),
+                    "fill " + Path());
+            rest -= piece;
+        }
+        Require(static_cast<bool>(file.flush()), "fill " + Path());
+        ::sync();
+        return;
+    }
     const std::string block(4096, 'f');
     {
         std::ofstream file(m_folder / name, std::ios::binary);
@@ -64,6 +105,8 @@ const char* NameOf(DiskKind kind) {
             return "ext4";
         case DiskKind::Ext2:
             return "ext2";
+        case DiskKind::Btrfs:
+            return "btrfs";
     }
     return "?";
 }

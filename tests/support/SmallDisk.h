@@ -7,11 +7,12 @@
 namespace testsupport {
 
 /// The file systems that a small disk can have. tmpfs forgives what others do not: it undoes a failed
-/// allocation, and ext2 has no fallocate at all.
-enum class DiskKind { Tmpfs, Ext4, Ext2 };
+/// allocation, ext2 has no fallocate at all, and btrfs copies every block that is overwritten.
+enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs };
 
-/// A file system of a few KiB (tmpfs) or MiB (ext4 and ext2, on a loop device), mounted inside the sandbox
-/// until the end of the scope. Its top folder, like that of tmpfs, lets everyone add names. Needs root;
+/// A file system of a few KiB (tmpfs), a few MiB (ext4 and ext2) or 128 MiB (btrfs, its smallest, with data
+/// and metadata in the same block groups), the latter on a loop device, mounted inside the sandbox until
+/// the end of the scope. Its top folder, like that of tmpfs, lets everyone add names. Needs root;
 /// throws when it cannot be made.
 class SmallDisk {
 public:
@@ -29,6 +30,7 @@ public:
     void Fill(const std::string& name = "filler", size_t leave = 0) const;
 
 private:
+    DiskKind m_kind;
     TempFolder m_image;
     TempFolder m_folder;
 };

@@ -7,18 +7,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <random>
-#include <tuple>
 #include <vector>
 
 #include "base/platform/LastError.h"
+#include "base/platform/Process.h"
 #include "base/platform/linux/Descriptor.h"
+#include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
+#include "base/platform/linux/Room.h"
 
 namespace platform {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
+constexpr mode_t kSpoolMode = 0600;    // it lies in a folder that everyone may read
 constexpr int64_t kCopyPieceSize = 256 * 1024;
 
 bool Succeeded(int64_t result) {
@@ -66,31 +68,62 @@ public:
         return ToFileStat(status);
     }
 
+    bool ReserveOverwrite(int64_t length) { return platform::ReserveOverwrite(Handle(), length); }
+
+protected:
+    int Handle() const { return m_descriptor.Get(); }
+
 private:
     Descriptor m_descriptor;
 };
 
+bool WriteInPlace(File& content, int64_t size, LocalFile& target);
+std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags);
+
+// How a draft beside the earlier file takes its place at Commit().
+enum class Delivery {
+    Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
+    InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
+};
+
 class ReplacementFile final : public LocalFile {
 public:
-    ReplacementFile(Descriptor descriptor, std::string draft, std::string target)
-        : LocalFile(std::move(descriptor)), m_draft(std::move(draft)), m_target(std::move(target)) {}
+    ReplacementFile(Draft draft, std::string target, Delivery delivery)
+        : LocalFile(std::move(draft.descriptor)),
+          m_draftName(std::move(draft.name)),
+          m_target(std::move(target)),
+          m_delivery(delivery) {}
 
     ~ReplacementFile() override {
-        if (!m_committed) {
-            ::unlink(m_draft.c_str());
+        if (!m_draftName.empty()) {
+            ::unlink(m_draftName.c_str());
         }
     }
 
-    // Some file systems report a full disk only when the bytes are flushed.
+    // Some file systems report a full disk only when the bytes are flushed. A rename can be refused where
+    // writing is not: over a mount point, or by a security module.
     bool Commit() override {
-        m_committed = Flush() && Succeeded(::rename(m_draft.c_str(), m_target.c_str()));
-        return m_committed;
+        if (!Flush()) {
+            return false;
+        }
+        if (m_delivery == Delivery::Publish) {
+            if (PublishDraft(Handle(), m_draftName, m_target)) {
+                m_draftName.clear();
+                return true;
+            }
+            if (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy) {
+                return false;
+            }
+        }
+        const std::unique_ptr<LocalFile> target = OpenInPlace(m_target, O_WRONLY);
+        const int64_t size = Size();
+        return target && size >= 0 && WriteInPlace(*this, size, *target);
     }
 
 private:
-    std::string m_draft;
+    std::string m_draftName;
     std::string m_target;
-    bool m_committed = false;
+    Delivery m_delivery;
 };
 
 // Holds what is written in an anonymous file of the temporary folder, so that neither memory nor the
@@ -112,47 +145,36 @@ private:
     SpoolDelivery m_deliver;
 };
 
-// Writes `size` bytes of `content`, from where it stands, over `target`. Only past the earlier end can the
-// medium run out of room, so that part goes first and is flushed: should it not fit, cutting the file back
-// to its earlier length leaves it as it was. Reserving the room with fallocate would not do: ext4 keeps
-// what a failed call got, and where a file system lacks the call the C library emulates it by reading,
-// which a file that may only be written cannot do.
+// Writes `size` bytes of `content`, from where it stands, over `target`. The part past the earlier end
+// goes first and is flushed, and the overwrite waits until the room it may need is sure: should either
+// fail, cutting the file back to its earlier length leaves it as it was. Nothing is read from the target,
+// which may be a file that can only be written.
 bool WriteInPlace(File& content, int64_t size, LocalFile& target) {
     const int64_t earlier = target.Size();
     if (earlier < 0) {
         return false;
     }
-    if (size > earlier) {
-        const bool extended = content.Seek(earlier, SEEK_SET) == earlier &&
-                              target.Seek(earlier, SEEK_SET) == earlier &&
-                              CopyBytes(content, target, size - earlier) && target.Flush();
-        if (!extended) {
-            const uint32_t cause = GetLastError();
+    const int64_t overwritten = std::min(size, earlier);
+    const bool extended = size <= earlier || (content.Seek(earlier, SEEK_SET) == earlier &&
+                                              target.Seek(earlier, SEEK_SET) == earlier &&
+                                              CopyBytes(content, target, size - earlier) && target.Flush());
+    if (!extended || !target.ReserveOverwrite(overwritten)) {
+        const uint32_t cause = GetLastError();
+        if (size > earlier) {
             target.Truncate(earlier);
-            SetLastError(cause);
-            return false;
         }
+        SetLastError(cause);
+        return false;
     }
     return content.Seek(0, SEEK_SET) == 0 && target.Seek(0, SEEK_SET) == 0 &&
-           CopyBytes(content, target, std::min(size, earlier)) &&
-           (size >= earlier || target.Truncate(size)) && target.Flush();
+           CopyBytes(content, target, overwritten) && (size >= earlier || target.Truncate(size)) &&
+           target.Flush();
 }
 
-// An anonymous file, gone with its descriptor however the process ends.
-Descriptor OpenAnonymousFile() {
-    std::error_code unknown;
-    const std::string folder = std::filesystem::temp_directory_path(unknown);
-    Descriptor descriptor(TEMP_FAILURE_RETRY(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)));
-    if (descriptor || (errno != EOPNOTSUPP && errno != EISDIR)) {
-        return descriptor;
-    }
-    // Some file systems cannot make a file without a name; this one has its name only for a moment.
-    std::string name = folder + "/.cinedex-XXXXXX";
-    descriptor = Descriptor(::mkostemp(name.data(), O_CLOEXEC));
-    if (descriptor) {
-        ::unlink(name.c_str());
-    }
-    return descriptor;
+// An empty TMPDIR means none, as it does to the C library.
+std::string TemporaryFolder() {
+    const std::string folder = GetEnvironmentValue("TMPDIR").value_or("");
+    return folder.empty() ? "/tmp" : folder;
 }
 
 Descriptor OpenDescriptor(const std::string& path, int flags) {
@@ -188,7 +210,7 @@ std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
 }
 
 std::unique_ptr<File> OpenReplacement(const std::string& path) {
-    struct stat earlier;
+    struct stat earlier {};
     const bool exists = ::stat(path.c_str(), &earlier) == 0;
     if (exists && !S_ISREG(earlier.st_mode)) {
         return OpenInPlace(path, O_WRONLY | O_TRUNC);
@@ -202,20 +224,16 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
     std::error_code unresolved;
     const std::string resolved = std::filesystem::canonical(path, unresolved);
     const std::string& target = unresolved ? path : resolved;
-    const std::string draft = FolderOf(target) + ".cinedex-" + std::to_string(std::random_device()());
-    Descriptor descriptor = OpenDescriptor(draft, O_RDWR | O_CREAT | O_EXCL);
-    if (!descriptor) {
+    Draft draft = OpenDraft(FolderOf(target), kNewFileMode);
+    if (!draft.descriptor) {
         // A folder that takes no new names may still let its files be written.
         return exists && GetLastError() == kErrorAccessDenied ? OpenDeferredInPlace(path) : nullptr;
     }
-    if (exists) {
-        // Only root may give a file away, and some file systems know neither owners nor permissions.
-        constexpr auto kSameUser = static_cast<uid_t>(-1);
-        std::ignore = ::fchown(descriptor.Get(), earlier.st_uid, earlier.st_gid) == 0 ||
-                      ::fchown(descriptor.Get(), kSameUser, earlier.st_gid) == 0;
-        ::fchmod(descriptor.Get(), earlier.st_mode & ACCESSPERMS);
-    }
-    return std::make_unique<ReplacementFile>(std::move(descriptor), draft, target);
+    // A rename would part the file from its other names, and from what the draft cannot be given.
+    const bool carried =
+        !exists || (earlier.st_nlink == 1 && CarryOver(draft.descriptor.Get(), earlier, target));
+    return std::make_unique<ReplacementFile>(std::move(draft), target,
+                                             carried ? Delivery::Publish : Delivery::InPlace);
 }
 
 }  // namespace
@@ -237,12 +255,15 @@ std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode) {
 }
 
 std::unique_ptr<File> OpenSpool(SpoolDelivery deliver) {
-    Descriptor descriptor = OpenAnonymousFile();
-    if (!descriptor) {
-        SetLastErrorFromErrno();
+    Draft draft = OpenDraft(TemporaryFolder() + "/", kSpoolMode);
+    if (!draft.descriptor) {
         return nullptr;
     }
-    return std::make_unique<Spool>(std::move(descriptor), std::move(deliver));
+    // Where the file system cannot make a file without a name, this one has its name only for a moment.
+    if (!draft.name.empty()) {
+        ::unlink(draft.name.c_str());
+    }
+    return std::make_unique<Spool>(std::move(draft.descriptor), std::move(deliver));
 }
 
 bool CopyBytes(File& from, File& to, int64_t size) {

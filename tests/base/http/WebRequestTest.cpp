@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/FtpServer.h"
 #include "tests/support/HttpStandIn.h"
@@ -125,6 +126,26 @@ TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnles
             EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile() == saved; }));
             EXPECT_TRUE(ReadFile(m_request.m_filePath) == (saved ? image : "earlier"));
         }
+    }
+}
+
+TEST_F(WebRequest, DownloadKeepsWhatTheEarlierFileCarriedAndWritesEachOfItsNames) {
+    REQUIRE_ROOT();
+    m_server.Route("GET", "/page", HttpAnswer::Ok("later"));
+    for (const Carrying carrying : kCarryings) {
+        SCOPED_TRACE(NameOf(carrying));
+        const SmallDisk disk(DiskKind::Ext4);
+        const CarryingFile earlier = WriteCarryingFile(disk, carrying, "a.jpg", "earlier");
+        const std::string carried = DescribeCarried(earlier.path);
+        m_request.m_filePath = earlier.path;
+        EXPECT_TRUE(RunAsNobody([&] { return m_request.DownloadFile(); }));
+        EXPECT_EQ(ReadFile(earlier.path), "later");
+        EXPECT_EQ(DescribeCarried(earlier.path), carried);
+        for (const std::string& name : earlier.otherNames) {
+            EXPECT_EQ(ReadFile(name), "later") << name;
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk / "media"), {}),
+                  std::ssize(earlier.otherNames) + 1);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "base/platform/Files.h"
 
 #include <gmock/gmock.h>
+#include <sys/mount.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -9,6 +11,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
 
 namespace platform {
@@ -20,6 +23,7 @@ using testsupport::DiskKind;
 using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::RunAsNobody;
+using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
@@ -141,6 +145,80 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
             EXPECT_TRUE(ReadFile(path) == content) << ReadFile(path).size() << " bytes";
         }
     }
+}
+
+TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom) {
+    REQUIRE_ROOT();
+    constexpr size_t kMebibyte = 1 << 20;
+    // Overwriting needs new blocks where the earlier file has holes, and everywhere on btrfs.
+    const struct {
+        DiskKind kind;
+        size_t earlier;
+        bool sparse;
+        std::optional<size_t> leave;
+        size_t later;
+    } cases[] = {{DiskKind::Ext4, 2 * kMebibyte, true, 64 * 1024, 1'000'000},
+                 {DiskKind::Ext4, 2 * kMebibyte, true, std::nullopt, 1'000'000},
+                 {DiskKind::Btrfs, 2'100'000, false, 2'300'000, 2'000'000},
+                 {DiskKind::Btrfs, 2'100'000, true, 2'300'000, 2'000'000},
+                 {DiskKind::Btrfs, 2'100'000, false, std::nullopt, 2'000'000}};
+    for (const auto& [kind, size, sparse, leave, later] : cases) {
+        SCOPED_TRACE(std::string(NameOf(kind)) + (sparse ? ", sparse" : "") +
+                     (leave ? ", " + std::to_string(*leave) + " bytes left" : ", with room"));
+        const SmallDisk disk(kind);
+        const std::string path = disk / "locked/a.nfo";
+        const std::string head(sparse ? 4096 : size, 'e');
+        WriteFileInLockedFolder(path, head);
+        fs::resize_file(path, size);
+        const std::string earlier = ReadFile(path);
+        if (leave) {
+            disk.Fill("filler", *leave);
+        }
+        const std::string content(later, 'n');
+        const bool saved = RunAsNobody([&] {
+            const auto file = OpenFile(path, OpenMode::Replace);
+            return file && file->WriteAll(content) && file->Commit();
+        });
+        EXPECT_TRUE(ReadFile(path) == (saved ? content : earlier)) << (saved ? "saved" : "refused");
+        EXPECT_EQ(saved, !leave);
+    }
+}
+
+TEST(Files, ReplacementWritesInPlaceWhereTheFileMayNotBeRenamedOver) {
+    REQUIRE_ROOT();
+    WriteFile("file", "old");
+    WriteFile("elsewhere", "earlier");
+    // A file mounted over another is busy for a rename, as some security modules make a file too.
+    ASSERT_EQ(::mount(Here("elsewhere").c_str(), Here("file").c_str(), nullptr, MS_BIND, nullptr), 0);
+    const auto file = OpenFile("file", OpenMode::Replace);
+    EXPECT_TRUE(file->WriteAll("new") && file->Commit());
+    EXPECT_EQ(ReadFile("file"), "new");
+    ::umount2(Here("file").c_str(), MNT_DETACH);
+    EXPECT_EQ(ReadFile("elsewhere"), "new");
+    EXPECT_THAT(NamesIn("."), ElementsAre("elsewhere", "file"));
+}
+
+TEST(Files, AnAbandonedReplacementLeavesNothingBehindHoweverTheProcessEnds) {
+    WriteFile("file", "old");
+    EXPECT_EXIT(
+        {
+            const auto file = OpenFile("file", OpenMode::Replace);
+            std::_Exit(file && file->WriteAll("new") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_THAT(NamesIn("."), ElementsAre("file"));
+    EXPECT_EQ(ReadFile("file"), "old");
+}
+
+TEST(Files, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
+    REQUIRE_ROOT();
+    const ScopedSettings settings{{"TMPDIR", ""}};
+    WriteFileInLockedFolder(Here("locked/file"), "old");
+    EXPECT_TRUE(RunAsNobody([] {
+        const auto file = OpenFile("locked/file", OpenMode::Replace);
+        return file && file->WriteAll("new") && file->Commit();
+    }));
+    EXPECT_EQ(ReadFile("locked/file"), "new");
 }
 
 TEST(Files, ListingDescribesWhatAPathCanAddress) {

@@ -1,0 +1,171 @@
+#include "base/platform/linux/Draft.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "base/platform/LastError.h"
+#include "base/platform/linux/LocalFile.h"
+
+namespace platform {
+namespace {
+
+constexpr mode_t kModeBits = 07777;
+constexpr int kAttempts = 16;  // for a name another process took, or a size that changed meanwhile
+
+std::string HiddenName(const std::string& folder) {
+    return folder + ".cinedex-" + std::to_string(std::random_device()());
+}
+
+/// What `read(buffer, size)` gives, with a buffer that grows until the answer fits, as the calls of the
+/// extended attributes want: a size of 0 asks for the size, and another writer may change it meanwhile.
+template <typename Read>
+std::optional<std::string> ReadGrowing(Read read) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const ssize_t needed = read(nullptr, 0);
+        if (needed < 0) {
+            return std::nullopt;
+        }
+        std::string buffer(static_cast<size_t>(needed), '\0');
+        const ssize_t count = read(buffer.data(), buffer.size());
+        if (count >= 0) {
+            buffer.resize(static_cast<size_t>(count));
+            return buffer;
+        }
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The names of the extended attributes that `list` gives; none where the file system has no such thing.
+template <typename List>
+std::optional<std::vector<std::string>> AttributeNames(List list) {
+    const std::optional<std::string> names = ReadGrowing(list);
+    if (!names) {
+        return errno == ENOTSUP ? std::optional(std::vector<std::string>{}) : std::nullopt;
+    }
+    std::vector<std::string> result;
+    for (size_t start = 0; start < names->size();) {
+        const size_t end = names->find('\0', start);
+        result.push_back(names->substr(start, end - start));
+        start = end == std::string::npos ? names->size() : end + 1;
+    }
+    return result;
+}
+
+bool CarryAttributes(int draft, const std::string& earlierPath) {
+    const char* const earlier = earlierPath.c_str();
+    const auto wanted =
+        AttributeNames([&](char* buffer, size_t size) { return ::listxattr(earlier, buffer, size); });
+    const auto present =
+        AttributeNames([&](char* buffer, size_t size) { return ::flistxattr(draft, buffer, size); });
+    if (!wanted || !present) {
+        return false;
+    }
+    // A folder's default ACL gives a new file one of its own.
+    for (const std::string& name : *present) {
+        if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+            ::fremovexattr(draft, name.c_str()) != 0 && errno != ENODATA) {
+            return false;
+        }
+    }
+    for (const std::string& name : *wanted) {
+        const auto value = ReadGrowing(
+            [&](char* buffer, size_t size) { return ::getxattr(earlier, name.c_str(), buffer, size); });
+        const auto given = ReadGrowing(
+            [&](char* buffer, size_t size) { return ::fgetxattr(draft, name.c_str(), buffer, size); });
+        // A security label the draft has already need not, and often may not, be set again.
+        if (!value ||
+            (value != given && ::fsetxattr(draft, name.c_str(), value->data(), value->size(), 0) != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Draft OpenDraft(const std::string& folder, unsigned mode) {
+    Draft draft{Descriptor(TEMP_FAILURE_RETRY(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode))),
+                {}};
+    if (draft.descriptor || (errno != EOPNOTSUPP && errno != EISDIR)) {
+        if (!draft.descriptor) {
+            SetLastErrorForPath(folder);
+        }
+        return draft;
+    }
+    // Some file systems, NFS among them, cannot make a file without a name.
+    for (int attempt = 0; attempt < kAttempts && !draft.descriptor; ++attempt) {
+        draft.name = HiddenName(folder);
+        draft.descriptor = Descriptor(TEMP_FAILURE_RETRY(
+            ::open(draft.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
+        if (!draft.descriptor && errno != EEXIST) {
+            break;
+        }
+    }
+    if (!draft.descriptor) {
+        SetLastErrorForPath(draft.name);
+        draft.name.clear();
+    }
+    return draft;
+}
+
+bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
+    // Only root may give a file away, and only to a group it is in may a user give it. Some file systems
+    // know neither owners nor permissions, and refuse the call: what counts is the result.
+    std::ignore = ::fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    // A change of owner takes away the capabilities and the set-user-id bit, so these come after it; the
+    // ACL sets the group's bits to its mask, which the mode holds already.
+    if (!CarryAttributes(descriptor, earlierPath)) {
+        return false;
+    }
+    ::fchmod(descriptor, earlier.st_mode & kModeBits);
+    struct stat given;
+    return ::fstat(descriptor, &given) == 0 && given.st_uid == earlier.st_uid &&
+           given.st_gid == earlier.st_gid && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
+}
+
+bool PublishDraft(int draft, const std::string& name, const std::string& target) {
+    if (!name.empty()) {
+        if (::rename(name.c_str(), target.c_str()) != 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        return true;
+    }
+    // A rename needs a name, which the draft has only for this moment.
+    const std::string self = "/proc/self/fd/" + std::to_string(draft);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string moment = HiddenName(FolderOf(target));
+        // Without /proc only a user who may read any file can link one by its descriptor.
+        const bool linked =
+            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, moment.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && ::linkat(draft, "", AT_FDCWD, moment.c_str(), AT_EMPTY_PATH) == 0);
+        if (!linked) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            SetLastErrorFromErrno();
+            return false;
+        }
+        if (::rename(moment.c_str(), target.c_str()) == 0) {
+            return true;
+        }
+        SetLastErrorFromErrno();
+        ::unlink(moment.c_str());
+        return false;
+    }
+    SetLastError(kErrorAlreadyExists);
+    return false;
+}
+
+}  // namespace platform

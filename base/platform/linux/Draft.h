@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "base/platform/linux/Descriptor.h"
+
+struct stat;
+
+namespace platform {
+
+/// A file written beside another before it takes that one's place.
+struct Draft {
+    Descriptor descriptor;
+    /// Empty while the draft has no name, so that nothing of it outlives the process however it ends.
+    /// Where the file system cannot make a file without a name, a hidden name in the folder, which the
+    /// owner of the draft removes unless the draft was published.
+    std::string name;
+};
+
+/// A draft in `folder` (with its "/" at the end), readable and writable, with the permissions `mode` less
+/// the umask; `descriptor` is empty, with the last error set, when the folder takes none. Any thread may
+/// call it.
+Draft OpenDraft(const std::string& folder, unsigned mode);
+
+/// Gives the draft behind `draft` the owner, group, mode and extended attributes (the ACL among them) of the
+/// file `earlier` describes, which `earlierPath` names, and takes from it what that file does not carry.
+/// False when it cannot be given all of them: another user's file, a group the user is not in, an attribute
+/// that may not be read or set.
+bool CarryOver(int draft, const struct stat& earlier, const std::string& earlierPath);
+
+/// Puts the draft behind `draft`, of the name `name` (empty for none), in the place of `target` at once, or
+/// in a new one. False, with the last error set, when it stays where it was ("access denied" or "busy"
+/// where the folder or the target refused).
+bool PublishDraft(int draft, const std::string& name, const std::string& target);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "base/platform/linux/Room.h"
+
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "base/platform/LastError.h"
+
+namespace platform {
+namespace {
+
+// A file system that copies on write keeps back room for its own trees and refuses data well before the
+// free room it reports is gone: a small btrfs with mixed block groups, for one, stops at about 1.7 MB.
+constexpr int64_t kBookkeepingRoom = 4 << 20;
+constexpr int64_t kStatBlockSize = 512;
+
+// File systems that write an overwritten block where it lies, so that an overwrite needs no room once each
+// block of its range is allocated and the file's own. Of any other, the worst is assumed.
+constexpr unsigned long kOverwriteInPlace[] = {EXT4_SUPER_MAGIC, TMPFS_MAGIC,       RAMFS_MAGIC,
+                                               XFS_SUPER_MAGIC,  MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC};
+
+enum class Reservation { Made, Unsupported, Failed };
+
+// ext4 keeps what a failed call allocated, but as blocks that read as zeros, like the holes they fill.
+Reservation Reserve(int descriptor, int64_t length) {
+    for (const int mode : {FALLOC_FL_UNSHARE_RANGE | FALLOC_FL_KEEP_SIZE, FALLOC_FL_KEEP_SIZE}) {
+        if (TEMP_FAILURE_RETRY(::fallocate(descriptor, mode, 0, length)) == 0) {
+            return Reservation::Made;
+        }
+        if (errno != EOPNOTSUPP && errno != EINVAL && errno != ENOSYS) {
+            SetLastErrorFromErrno();
+            return Reservation::Failed;
+        }
+    }
+    return Reservation::Unsupported;
+}
+
+bool OverwritesInPlace(int descriptor) {
+    struct statfs system;
+    return ::fstatfs(descriptor, &system) == 0 &&
+           std::ranges::find(kOverwriteInPlace, static_cast<unsigned long>(system.f_type)) !=
+               std::end(kOverwriteInPlace);
+}
+
+// The bytes of the first `length` that may need new blocks when they are overwritten.
+int64_t UnbackedBytes(int descriptor, int64_t length, Reservation reservation) {
+    if (!OverwritesInPlace(descriptor)) {
+        return length;  // every block overwritten gets a new one
+    }
+    if (reservation == Reservation::Made) {
+        return 0;
+    }
+    // With nothing allocated ahead, the holes are what the blocks the file has do not cover.
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0
+               ? std::max<int64_t>(0, length - status.st_blocks * kStatBlockSize)
+               : length;
+}
+
+}  // namespace
+
+bool ReserveOverwrite(int descriptor, int64_t length) {
+    if (length <= 0) {
+        return true;
+    }
+    const Reservation reservation = Reserve(descriptor, length);
+    if (reservation == Reservation::Failed) {
+        return false;
+    }
+    const int64_t needed = UnbackedBytes(descriptor, length, reservation);
+    if (needed == 0) {
+        return true;
+    }
+    struct statvfs room;
+    if (::fstatvfs(descriptor, &room) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    if (static_cast<int64_t>(room.f_bavail * room.f_frsize) < needed + kBookkeepingRoom) {
+        SetLastError(kErrorDiskFull);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

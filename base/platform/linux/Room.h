@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+/// Makes sure, before the first `length` bytes of the file behind `descriptor` are overwritten, that the
+/// overwrite needs no room the medium lacks: its holes are allocated and its shared blocks unshared where
+/// the file system can do that, and where an overwrite may still take new blocks (a file system that
+/// copies on write, or one that could allocate nothing ahead) the free room must hold them with a margin.
+/// Changes no byte of the file. False, with the last error set ("disk full" where the room is lacking),
+/// when that cannot be made sure. Another writer may still take the room afterwards.
+bool ReserveOverwrite(int descriptor, int64_t length);
+
+}  // namespace platform
