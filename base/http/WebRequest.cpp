@@ -10,6 +10,10 @@ namespace {
 
 const XCURL::CCurlRuntime g_runtime;
 
+// A redirect that is the last answer was not followed: it had no Location, or was a 300 or a 304. Its body
+// is no more the file than an error page is, and libcurl never writes the body of one that it follows.
+constexpr int kFirstUnsavedStatus = 300;
+
 size_t BufferWriteCallback(char* data, size_t size, size_t count, void* buffer) {
     // No exception may pass through libcurl.
     try {
@@ -28,7 +32,7 @@ struct Download {
 size_t FileWriteCallback(char* data, size_t size, size_t count, void* target) {
     const auto& [file, easy] = *static_cast<Download*>(target);
     // Refusing an error page ends its transfer, and a device that cannot wait never sees it.
-    if (XCURL::GetResponseCode(easy) >= XCURL::kFirstErrorStatus) {
+    if (XCURL::GetResponseCode(easy) >= kFirstUnsavedStatus) {
         return 0;
     }
     return file->Write(data, size * count);
@@ -54,7 +58,7 @@ bool CWebRequest::DownloadFile() {
     const auto file = platform::OpenFile(m_filePath, platform::OpenMode::Replace);
     Download download{file.get(), m_easyHandle.get()};
     return file && Perform(nullptr, FileWriteCallback, &download) &&
-           XCURL::GetResponseCode(m_easyHandle.get()) < XCURL::kFirstErrorStatus && file->Commit();
+           XCURL::GetResponseCode(m_easyHandle.get()) < kFirstUnsavedStatus && file->Commit();
 }
 
 bool CWebRequest::Get(std::string& out) {

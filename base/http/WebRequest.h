@@ -19,7 +19,7 @@ public:
 
     /// Saves the answer to a GET as `m_filePath`, following up to five redirects. The answer streams to
     /// the disk (OpenMode::Replace tells where), so memory does not grow with its size.
-    /// False when the transfer or the writing failed or the status is 400 or more; no partial file
+    /// False when the transfer or the writing failed or the status is 300 or more; no partial file
     /// is then left, and an earlier file is as it was, unless the writing to a share failed once the
     /// whole answer had arrived.
     bool DownloadFile();

@@ -79,13 +79,15 @@ TEST_F(WebRequest, TheTimeoutEndsAStalledTransfer) {
 
 TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
     WriteFile("images/earlier.jpg", "earlier");
+    // A redirect that is not followed, such as one without a Location, is no image either.
     for (const HttpAnswer& failure :
-         {HttpAnswer::Status(404, "error page"), HttpAnswer::BreakOff("half"),
+         {HttpAnswer::Status(404, "error page"), HttpAnswer::Status(302, "<html>moved</html>"),
+          HttpAnswer::Status(300, "choices"), HttpAnswer::Status(304), HttpAnswer::BreakOff("half"),
           HttpAnswer::Raw("HTTP/1.1 200 OK\r\nContent-Le"), HttpAnswer::Raw("")}) {
         m_server.FailWith(failure);
         for (const char* path : {"images/earlier.jpg", "images/new.jpg"}) {
             m_request.m_filePath = path;
-            EXPECT_FALSE(m_request.DownloadFile()) << failure.body;
+            EXPECT_FALSE(m_request.DownloadFile()) << failure.status << " " << failure.body;
         }
     }
     EXPECT_EQ(ReadFile("images/earlier.jpg"), "earlier");
@@ -97,8 +99,11 @@ TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
         EXPECT_FALSE(m_request.DownloadFile()) << unwritable;
     }
     m_request.m_filePath = "images/earlier.jpg";
-    EXPECT_TRUE(m_request.DownloadFile());
-    EXPECT_EQ(ReadFile("images/earlier.jpg"), "later");
+    for (const HttpAnswer& whole : {HttpAnswer::Ok("later"), HttpAnswer::Status(203, "from a proxy")}) {
+        m_server.FailWith(whole);
+        EXPECT_TRUE(m_request.DownloadFile()) << whole.status;
+        EXPECT_EQ(ReadFile("images/earlier.jpg"), whole.body);
+    }
 }
 
 TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
