@@ -31,7 +31,7 @@ void RunBenchmark() {
     const TempFolder folder;
     WriteFile(folder / "open/a.jpg", "earlier");
     std::filesystem::permissions(folder / "open", std::filesystem::perms::all);
-    std::filesystem::permissions(folder / "open/a.jpg", std::filesystem::perms{0666});
+    GiveToNobody(folder / "open/a.jpg");  // a draft can take the place only of the user's own file
     WriteFileInLockedFolder(folder / "locked/a.jpg", "earlier");
     WriteFileInLockedFolder(samba.GuestFolder() + "a.jpg", "earlier");
     const struct {

@@ -1,7 +1,5 @@
 #include "tests/support/CarryingFile.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,7 +11,6 @@ namespace fs = std::filesystem;
 namespace testsupport {
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kOtherUser = "4321";
 
 std::string Output(const std::vector<std::string>& command) {
@@ -50,8 +47,8 @@ CarryingFile WriteCarryingFile(const SmallDisk& disk, Carrying carrying, const s
     const bool roots = carrying == Carrying::OtherOwner || carrying == Carrying::StickyFolder;
     fs::permissions(folder, fs::perms{carrying == Carrying::StickyFolder ? 01777u : 0777u});
     fs::permissions(file.path, fs::perms{roots ? 0666u : 0640u});
-    if (!roots && ::chown(file.path.c_str(), kNobody, kNobody) != 0) {
-        throw std::runtime_error("cannot give " + file.path + " to nobody");
+    if (!roots) {
+        GiveToNobody(file.path);
     }
     switch (carrying) {
         case Carrying::Acl:

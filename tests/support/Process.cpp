@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "tests/support/Files.h"
@@ -20,6 +21,8 @@
 
 namespace testsupport {
 namespace {
+
+constexpr uid_t kNobody = 65534;  // and the group of the same number
 
 size_t CountEntries(const char* folder) {
     return std::distance(std::filesystem::directory_iterator(folder), {});
@@ -79,7 +82,6 @@ CommandResult RunCommand(const std::vector<std::string>& command) {
 }
 
 bool RunAsNobody(const std::function<bool()>& work) {
-    constexpr uid_t kNobody = 65534;
     const pid_t child = fork();
     if (child == 0) {
         const bool dropped = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
@@ -88,6 +90,12 @@ bool RunAsNobody(const std::function<bool()>& work) {
     int status = 0;
     return child > 0 && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+}
+
+void GiveToNobody(const std::string& path) {
+    if (::chown(path.c_str(), kNobody, kNobody) != 0) {
+        throw std::runtime_error("cannot give " + path + " to nobody");
+    }
 }
 
 std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& work) {

@@ -45,6 +45,9 @@ CommandResult RunCommand(const std::vector<std::string>& command);
 /// not for root; the caller needs root. Whether `work` returned true.
 bool RunAsNobody(const std::function<bool()>& work);
 
+/// Gives a file to the user and group that RunAsNobody runs as; the caller needs root. Throws on failure.
+void GiveToNobody(const std::string& path);
+
 /// Runs `work` as RunAsNobody does, and gives the most memory that the child held meanwhile, the part it
 /// shares with this process included; nothing when `work` failed.
 std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& work);

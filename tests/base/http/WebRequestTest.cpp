@@ -165,7 +165,7 @@ TEST_F(WebRequest, DownloadStreamsSoThatMemoryDoesNotGrowWithTheAnswer) {
     const TempFolder folder;
     WriteFile(folder / "open/a.jpg", "earlier");
     std::filesystem::permissions(folder / "open", std::filesystem::perms::all);
-    std::filesystem::permissions(folder / "open/a.jpg", std::filesystem::perms{0666});
+    GiveToNobody(folder / "open/a.jpg");
     WriteFileInLockedFolder(folder / "locked/a.jpg", "earlier");
     for (const char* target : {"open/a.jpg", "locked/a.jpg"}) {
         SCOPED_TRACE(target);
