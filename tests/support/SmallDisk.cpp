@@ -39,6 +39,8 @@ Format FormatOf(DiskKind kind) {
             return {"4M", {"mkfs.ext2", "-q", "-F", "-m", "0"}};
         case DiskKind::Btrfs:
             return {"128M", {"mkfs.btrfs", "-q", "-f", "--mixed"}};
+        case DiskKind::Xfs:
+            return {"300M", {"mkfs.xfs", "-q", "-f", "-m", "reflink=1"}};
         default:
             return {"4M", {"mkfs.ext4", "-q", "-F", "-m", "0"}};
     }
@@ -107,6 +109,8 @@ const char* NameOf(DiskKind kind) {
             return "ext2";
         case DiskKind::Btrfs:
             return "btrfs";
+        case DiskKind::Xfs:
+            return "XFS";
     }
     return "?";
 }

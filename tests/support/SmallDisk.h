@@ -7,13 +7,14 @@
 namespace testsupport {
 
 /// The file systems that a small disk can have. tmpfs forgives what others do not: it undoes a failed
-/// allocation, ext2 has no fallocate at all, and btrfs copies every block that is overwritten.
-enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs };
+/// allocation, ext2 has no fallocate at all, btrfs copies every block that is overwritten, and XFS each
+/// block that a copy shares.
+enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs, Xfs };
 
-/// A file system of a few KiB (tmpfs), a few MiB (ext4 and ext2) or 128 MiB (btrfs, its smallest, with data
-/// and metadata in the same block groups), the latter on a loop device, mounted inside the sandbox until
-/// the end of the scope. Its top folder, like that of tmpfs, lets everyone add names. Needs root;
-/// throws when it cannot be made.
+/// A file system of a few KiB (tmpfs), a few MiB (ext4 and ext2), 128 MiB (btrfs, its smallest, with data
+/// and metadata in the same block groups) or 300 MiB (XFS, its smallest, with shared blocks for copies),
+/// the latter on a loop device, mounted inside the sandbox until the end of the scope. Its top folder, like
+/// that of tmpfs, lets everyone add names. Needs root; throws when it cannot be made.
 class SmallDisk {
 public:
     explicit SmallDisk(DiskKind kind = DiskKind::Tmpfs);

@@ -23,6 +23,7 @@ using testsupport::DiskKind;
 using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::RunAsNobody;
+using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
@@ -150,26 +151,33 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
 TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom) {
     REQUIRE_ROOT();
     constexpr size_t kMebibyte = 1 << 20;
-    // Overwriting needs new blocks where the earlier file has holes, and everywhere on btrfs.
+    // Overwriting needs new blocks where the earlier file has holes or shares its blocks with a copy, and
+    // everywhere on btrfs.
+    enum class Blocks { Own, Sparse, Shared };
+    const char* const kBlocksNames[] = {"its own blocks", "sparse", "blocks shared with a copy"};
     const struct {
         DiskKind kind;
         size_t earlier;
-        bool sparse;
+        Blocks blocks;
         std::optional<size_t> leave;
         size_t later;
-    } cases[] = {{DiskKind::Ext4, 2 * kMebibyte, true, 64 * 1024, 1'000'000},
-                 {DiskKind::Ext4, 2 * kMebibyte, true, std::nullopt, 1'000'000},
-                 {DiskKind::Btrfs, 2'100'000, false, 2'300'000, 2'000'000},
-                 {DiskKind::Btrfs, 2'100'000, true, 2'300'000, 2'000'000},
-                 {DiskKind::Btrfs, 2'100'000, false, std::nullopt, 2'000'000}};
-    for (const auto& [kind, size, sparse, leave, later] : cases) {
-        SCOPED_TRACE(std::string(NameOf(kind)) + (sparse ? ", sparse" : "") +
+    } cases[] = {{DiskKind::Ext4, 2 * kMebibyte, Blocks::Sparse, 64 * 1024, 1'000'000},
+                 {DiskKind::Ext4, 2 * kMebibyte, Blocks::Sparse, std::nullopt, 1'000'000},
+                 {DiskKind::Btrfs, 2'100'000, Blocks::Own, 2'300'000, 2'000'000},
+                 {DiskKind::Btrfs, 2'100'000, Blocks::Sparse, 2'300'000, 2'000'000},
+                 {DiskKind::Btrfs, 2'100'000, Blocks::Own, std::nullopt, 2'000'000},
+                 {DiskKind::Xfs, 2'100'000, Blocks::Shared, 1'000'000, 2'000'000},
+                 {DiskKind::Xfs, 2'100'000, Blocks::Shared, std::nullopt, 2'000'000}};
+    for (const auto& [kind, size, blocks, leave, later] : cases) {
+        SCOPED_TRACE(std::string(NameOf(kind)) + ", " + kBlocksNames[static_cast<int>(blocks)] +
                      (leave ? ", " + std::to_string(*leave) + " bytes left" : ", with room"));
         const SmallDisk disk(kind);
         const std::string path = disk / "locked/a.nfo";
-        const std::string head(sparse ? 4096 : size, 'e');
-        WriteFileInLockedFolder(path, head);
+        WriteFileInLockedFolder(path, std::string(blocks == Blocks::Sparse ? 4096 : size, 'e'));
         fs::resize_file(path, size);
+        if (blocks == Blocks::Shared) {
+            ASSERT_EQ(RunCommand({"cp", "--reflink=always", path, disk / "copy"}).exitCode, 0);
+        }
         const std::string earlier = ReadFile(path);
         if (leave) {
             disk.Fill("filler", *leave);
