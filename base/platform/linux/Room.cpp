@@ -18,7 +18,10 @@ namespace {
 
 // A file system that copies on write keeps back room for its own trees and refuses data well before the
 // free room it reports is gone: a small btrfs with mixed block groups, for one, stops at about 1.7 MB.
-constexpr int64_t kBookkeepingRoom = 4 << 20;
+constexpr int64_t kCopyOnWriteBookkeeping = 4 << 20;
+// Filling a hole may also take blocks that point to the new ones: ext2 takes one for each 1024, and a 64th
+// leaves room to spare.
+constexpr int64_t kHolesPerPointerBlock = 64;
 constexpr int64_t kStatBlockSize = 512;
 
 // File systems that write an overwritten block where it lies, so that an overwrite needs no room once each
@@ -49,19 +52,20 @@ bool OverwritesInPlace(int descriptor) {
                std::end(kOverwriteInPlace);
 }
 
-// The bytes of the first `length` that may need new blocks when they are overwritten.
-int64_t UnbackedBytes(int descriptor, int64_t length, Reservation reservation) {
+// The room that overwriting the first `length` bytes may take, the file system's own bookkeeping included.
+int64_t RoomNeeded(int descriptor, int64_t length, Reservation reservation) {
     if (!OverwritesInPlace(descriptor)) {
-        return length;  // every block overwritten gets a new one
+        return length + kCopyOnWriteBookkeeping;  // every block overwritten gets a new one
     }
     if (reservation == Reservation::Made) {
         return 0;
     }
     // With nothing allocated ahead, the holes are what the blocks the file has do not cover.
     struct stat status;
-    return ::fstat(descriptor, &status) == 0
-               ? std::max<int64_t>(0, length - status.st_blocks * kStatBlockSize)
-               : length;
+    const int64_t holes = ::fstat(descriptor, &status) == 0
+                              ? std::max<int64_t>(0, length - status.st_blocks * kStatBlockSize)
+                              : length;
+    return holes + holes / kHolesPerPointerBlock;
 }
 
 }  // namespace
@@ -74,7 +78,7 @@ bool ReserveOverwrite(int descriptor, int64_t length) {
     if (reservation == Reservation::Failed) {
         return false;
     }
-    const int64_t needed = UnbackedBytes(descriptor, length, reservation);
+    const int64_t needed = RoomNeeded(descriptor, length, reservation);
     if (needed == 0) {
         return true;
     }
@@ -83,7 +87,7 @@ bool ReserveOverwrite(int descriptor, int64_t length) {
         SetLastErrorFromErrno();
         return false;
     }
-    if (static_cast<int64_t>(room.f_bavail * room.f_frsize) < needed + kBookkeepingRoom) {
+    if (static_cast<int64_t>(room.f_bavail * room.f_frsize) < needed) {
         SetLastError(kErrorDiskFull);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "base/platform/Files.h"
 
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/mount.h>
 
 #include <cstdlib>
@@ -162,6 +163,8 @@ TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom)
         std::optional<size_t> leave;
         size_t later;
     } cases[] = {{DiskKind::Ext4, 2 * kMebibyte, Blocks::Sparse, 64 * 1024, 1'000'000},
+                 {DiskKind::Ext2, 2 * kMebibyte, Blocks::Sparse, 64 * 1024, 1'000'000},
+                 {DiskKind::Ext2, 2 * kMebibyte, Blocks::Sparse, std::nullopt, 1'000'000},
                  {DiskKind::Ext4, 2 * kMebibyte, Blocks::Sparse, std::nullopt, 1'000'000},
                  {DiskKind::Btrfs, 2'100'000, Blocks::Own, 2'300'000, 2'000'000},
                  {DiskKind::Btrfs, 2'100'000, Blocks::Sparse, 2'300'000, 2'000'000},
@@ -216,6 +219,25 @@ TEST(Files, AnAbandonedReplacementLeavesNothingBehindHoweverTheProcessEnds) {
         testing::ExitedWithCode(0), "");
     EXPECT_THAT(NamesIn("."), ElementsAre("file"));
     EXPECT_EQ(ReadFile("file"), "old");
+}
+
+TEST(Files, ReplacementTakesThePlaceOfTheFileWithoutProc) {
+    REQUIRE_ROOT();
+    WriteFile("file", "old");
+    // A mount namespace of its own keeps /proc for the rest of the test.
+    EXPECT_EXIT(
+        {
+            const bool unshared = ::unshare(CLONE_NEWNS) == 0;
+            // The sandbox's /proc lies over another.
+            while (unshared && ::umount2("/proc", MNT_DETACH) == 0) {
+            }
+            const bool hidden = unshared && !fs::exists("/proc/self");
+            const auto file = OpenFile("file", OpenMode::Replace);
+            std::_Exit(hidden && file && file->WriteAll("new") && file->Commit() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile("file"), "new");
+    EXPECT_THAT(NamesIn("."), ElementsAre("file"));
 }
 
 TEST(Files, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
