@@ -27,6 +27,8 @@ const char* NameOf(Carrying carrying) {
     switch (carrying) {
         case Carrying::Acl:
             return "an ACL";
+        case Carrying::NoAcl:
+            return "no ACL in a folder with a default one";
         case Carrying::Attribute:
             return "an extended attribute";
         case Carrying::SecondName:
@@ -53,6 +55,9 @@ CarryingFile WriteCarryingFile(const SmallDisk& disk, Carrying carrying, const s
     switch (carrying) {
         case Carrying::Acl:
             Output({"setfacl", "-m", std::string("u:") + kOtherUser + ":rw", file.path});
+            break;
+        case Carrying::NoAcl:
+            Output({"setfacl", "-d", "-m", std::string("u:") + kOtherUser + ":rwx", folder});
             break;
         case Carrying::Attribute:
             Output({"setfattr", "-n", "user.origin", "-v", "kept", file.path});

@@ -11,14 +11,15 @@ namespace testsupport {
 /// Ways in which a file carries more than its bytes, each of which a save over it has to keep.
 enum class Carrying {
     Acl,           ///< mode 0640 and an entry that lets another user write it
+    NoAcl,         ///< none, in a folder whose default ACL gives each new file one
     Attribute,     ///< an extended attribute of the user's
     SecondName,    ///< a second hard link
     OtherOwner,    ///< root's, and anyone may write it
     StickyFolder,  ///< root's, anyone may write it, in a folder where only an owner may rename
 };
 
-constexpr Carrying kCarryings[] = {Carrying::Acl, Carrying::Attribute, Carrying::SecondName,
-                                   Carrying::OtherOwner, Carrying::StickyFolder};
+constexpr Carrying kCarryings[] = {Carrying::Acl,        Carrying::NoAcl,      Carrying::Attribute,
+                                   Carrying::SecondName, Carrying::OtherOwner, Carrying::StickyFolder};
 
 const char* NameOf(Carrying carrying);
 
