@@ -63,13 +63,16 @@ enum class OpenMode {
     Append,     ///< Every write goes to the end; creates a missing file.
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
-    /// ends, and an existing file stays as it was. Where the new file cannot be given all of that, where
-    /// the existing one has other names, or where it may not be renamed over, Commit() writes the content
-    /// over the existing file instead; so it does in a folder that takes no new names, and on a share,
-    /// where the content waits in the temporary folder meanwhile (`TMPDIR`, else /tmp). On the local disk
-    /// that happens only once the room it needs is sure (without it, Commit() fails and the file stays as
-    /// it was, unless another writer takes the room meanwhile); on a share a failure part way damages the
-    /// file. A device cannot wait; for it this is `Overwrite`.
+    /// ends, and an existing file stays as it was. Until then no other user can open what is written.
+    /// Where the new file cannot be given all of that, where the existing one has other names, where it
+    /// may not be renamed over, or in a folder where names can be added but not removed, Commit() writes
+    /// the content over the existing file instead; so it does in a folder that takes no new names, and on
+    /// a share, where the content waits in the temporary folder meanwhile (`TMPDIR`, else /tmp). On the
+    /// local disk that happens only once the room it needs is sure, and where the file system can share
+    /// blocks between files (btrfs, XFS) without writing over any block of the existing file, so that a
+    /// quota cannot stop it part way: without the room, Commit() fails and the file stays as it was, unless
+    /// another writer takes the room meanwhile. On a share a failure part way damages the file. A device
+    /// cannot wait; for it this is `Overwrite`. A FIFO without a reader fails at once ("not ready").
     Replace,
 };
 

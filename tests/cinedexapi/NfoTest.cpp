@@ -105,6 +105,17 @@ TEST(Nfo, FalseWhenNothingWasWritten) {
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
+TEST(Nfo, FalseAtOnceWhereAFifoHasTheNfosName) {
+    const LoadedLibrary library;
+    for (const Operation& operation : kOperations) {
+        SCOPED_TRACE(operation.check);
+        std::filesystem::remove("a.nfo");
+        EXPECT_EQ(SaveOntoAFifo(Here("a.nfo"), [&] { return Save(library.Cinedex(), operation, "a.mkv"); }),
+                  false);
+        EXPECT_EQ(std::filesystem::status("a.nfo").type(), std::filesystem::file_type::fifo);
+    }
+}
+
 TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
     REQUIRE_ROOT();
     const LoadedLibrary library;

@@ -102,4 +102,13 @@ TEST_F(Poster, NullAndNoFileForAnUnknownTitleOrAFailedDownload) {
     EXPECT_TRUE(std::filesystem::is_empty(workFolder));
 }
 
+TEST_F(Poster, NullAtOnceWhereAFifoHasTheImagesName) {
+    const std::string image = workFolder + "/lighthouse-wide.jpg";
+    EXPECT_EQ(
+        SaveOntoAFifo(
+            image, [&] { return api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr) != nullptr; }),
+        false);
+    EXPECT_EQ(std::filesystem::status(image).type(), std::filesystem::file_type::fifo);
+}
+
 }  // namespace

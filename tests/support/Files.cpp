@@ -1,8 +1,14 @@
 #include "tests/support/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +51,27 @@ std::string ReadFile(const std::string& path) {
 
 std::string Here(const std::string& relative) {
     return relative.empty() ? fs::current_path() : fs::current_path() / relative;
+}
+
+std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<bool()>& save) {
+    using namespace std::chrono_literals;
+    fs::create_directories(fs::absolute(path).parent_path());
+    if (::mkfifo(path.c_str(), 0666) != 0) {
+        throw std::runtime_error("cannot make the FIFO " + path);
+    }
+    auto answer = std::async(std::launch::async, save);
+    // A save that waits for a reader never answers by itself.
+    if (answer.wait_for(5s) == std::future_status::ready) {
+        return answer.get();
+    }
+    const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    char piece[4096];
+    while (answer.wait_for(10ms) != std::future_status::ready) {
+        while (::read(reader, piece, sizeof piece) > 0) {
+        }
+    }
+    ::close(reader);
+    return std::nullopt;
 }
 
 }  // namespace testsupport

@@ -51,6 +51,13 @@ SmallDisk::SmallDisk(DiskKind kind) : m_kind(kind) {
         Require(::mount("tmpfs", Path().c_str(), "tmpfs", 0, "size=16k") == 0, "mount " + Path());
         return;
     }
+    if (kind == DiskKind::Fuse) {
+        fs::permissions(m_image.Path(), fs::perms{01777});
+        // bindfs goes to the background once the mount is there, and ends with it.
+        const CommandResult mounted = RunCommand({"bindfs", "-o", "allow_other", m_image.Path(), Path()});
+        Require(mounted.exitCode == 0, "mount " + Path() + ": " + mounted.output);
+        return;
+    }
     const std::string image = m_image / "disk.img";
     Format format = FormatOf(kind);
     format.command.push_back(image);
@@ -72,6 +79,7 @@ void SmallDisk::MakeReadOnly() {
 }
 
 void SmallDisk::Fill(const std::string& name, size_t leave) const {
+    Require(m_kind != DiskKind::Fuse, "fill a FUSE mount");
     if (m_kind == DiskKind::Btrfs) {
         // A full btrfs cannot even cut a file, so the filler leaves the room from the start.
         ::sync();
@@ -111,6 +119,8 @@ const char* NameOf(DiskKind kind) {
             return "btrfs";
         case DiskKind::Xfs:
             return "XFS";
+        case DiskKind::Fuse:
+            return "FUSE";
     }
     return "?";
 }

@@ -8,13 +8,14 @@ namespace testsupport {
 
 /// The file systems that a small disk can have. tmpfs forgives what others do not: it undoes a failed
 /// allocation, ext2 has no fallocate at all, btrfs copies every block that is overwritten, and XFS each
-/// block that a copy shares.
-enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs, Xfs };
+/// block that a copy shares. A FUSE mount (bindfs, of a folder of the machine's temporary one) cannot make
+/// a file without a name, as NFS and CIFS cannot either.
+enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs, Xfs, Fuse };
 
 /// A file system of a few KiB (tmpfs), a few MiB (ext4 and ext2), 128 MiB (btrfs, its smallest, with data
 /// and metadata in the same block groups) or 300 MiB (XFS, its smallest, with shared blocks for copies),
-/// the latter on a loop device, mounted inside the sandbox until the end of the scope. Its top folder, like
-/// that of tmpfs, lets everyone add names. Needs root; throws when it cannot be made.
+/// the latter on a loop device, or a FUSE mount, mounted inside the sandbox until the end of the scope. Its
+/// top folder, like that of tmpfs, lets everyone add names. Needs root; throws when it cannot be made.
 class SmallDisk {
 public:
     explicit SmallDisk(DiskKind kind = DiskKind::Tmpfs);
@@ -27,7 +28,8 @@ public:
 
     void MakeReadOnly();
 
-    /// Takes what room is left with the file `name`, then gives back about `leave` bytes of it.
+    /// Takes what room is left with the file `name`, then gives back about `leave` bytes of it. Not for
+    /// FUSE, whose room is that of the machine.
     void Fill(const std::string& name = "filler", size_t leave = 0) const;
 
 private:

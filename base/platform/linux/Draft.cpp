@@ -18,7 +18,8 @@ namespace platform {
 namespace {
 
 constexpr mode_t kModeBits = 07777;
-constexpr int kAttempts = 16;  // for a name another process took, or a size that changed meanwhile
+constexpr mode_t kNamedDraftMode = 0600;  // another user could open a draft with a name while it is written
+constexpr int kAttempts = 16;             // for a name another process took, or a size that changed meanwhile
 
 std::string HiddenName(const std::string& folder) {
     return folder + ".cinedex-" + std::to_string(std::random_device()());
@@ -106,8 +107,8 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
     // Some file systems, NFS among them, cannot make a file without a name.
     for (int attempt = 0; attempt < kAttempts && !draft.descriptor; ++attempt) {
         draft.name = HiddenName(folder);
-        draft.descriptor = Descriptor(TEMP_FAILURE_RETRY(
-            ::open(draft.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
+        draft.descriptor = Descriptor(TEMP_FAILURE_RETRY(::open(
+            draft.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNamedDraftMode & mode)));
         if (!draft.descriptor && errno != EEXIST) {
             break;
         }
@@ -134,6 +135,39 @@ bool CarryOver(int descriptor, const struct stat& earlier, const std::string& ea
            given.st_gid == earlier.st_gid && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
 }
 
+bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode) {
+    // The umask cannot be read without being changed for every thread, and a default ACL counts instead of
+    // it: an empty file, which tells nothing to whoever opens it, shows the mode.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string probe = HiddenName(folder);
+        const Descriptor made(TEMP_FAILURE_RETRY(
+            ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
+        if (!made) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            SetLastErrorForPath(probe);
+            return false;
+        }
+        struct stat status;
+        const bool learnt = ::fstat(made.Get(), &status) == 0;
+        ::unlink(probe.c_str());
+        if (!learnt || ::fchmod(draft, status.st_mode & kModeBits) != 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        return true;
+    }
+    SetLastError(kErrorAlreadyExists);
+    return false;
+}
+
+bool OnlyGrows(const std::string& folder) {
+    struct statx status;
+    return ::statx(AT_FDCWD, folder.c_str(), 0, 0, &status) == 0 &&
+           (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0;
+}
+
 bool PublishDraft(int draft, const std::string& name, const std::string& target) {
     if (!name.empty()) {
         if (::rename(name.c_str(), target.c_str()) != 0) {
@@ -142,15 +176,24 @@ bool PublishDraft(int draft, const std::string& name, const std::string& target)
         }
         return true;
     }
-    // A rename needs a name, which the draft has only for this moment.
+    // A new file takes its name at once. To take the place of another, the draft needs a name of its own
+    // for a moment, for the rename.
     const std::string self = "/proc/self/fd/" + std::to_string(draft);
+    // Without /proc only a user who may read any file can link one by its descriptor.
+    const auto link = [&](const std::string& as) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, as.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+               (errno == ENOENT && ::linkat(draft, "", AT_FDCWD, as.c_str(), AT_EMPTY_PATH) == 0);
+    };
+    if (link(target)) {
+        return true;
+    }
+    if (errno != EEXIST) {
+        SetLastErrorFromErrno();
+        return false;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string moment = HiddenName(FolderOf(target));
-        // Without /proc only a user who may read any file can link one by its descriptor.
-        const bool linked =
-            ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, moment.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && ::linkat(draft, "", AT_FDCWD, moment.c_str(), AT_EMPTY_PATH) == 0);
-        if (!linked) {
+        if (!link(moment)) {
             if (errno == EEXIST) {
                 continue;
             }

@@ -18,9 +18,19 @@ struct Draft {
 };
 
 /// A draft in `folder` (with its "/" at the end), readable and writable, with the permissions `mode` less
-/// the umask; `descriptor` is empty, with the last error set, when the folder takes none. Any thread may
-/// call it.
+/// the umask; `descriptor` is empty, with the last error set, when the folder takes none. A draft with a
+/// name gets 0600 instead, so that no other user can open it at any moment, and takes its mode from
+/// CarryOver() or GiveNewFileMode(). Any thread may call it.
 Draft OpenDraft(const std::string& folder, unsigned mode);
+
+/// Gives the draft behind `draft` the mode that a new file made in `folder` with the permissions `mode`
+/// gets there: less the umask, or as the folder's default ACL says. False, with the last error set, when
+/// that cannot be learnt or given.
+bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode);
+
+/// True when names may be added to `folder` but not taken away (`chattr +a`), so that a name a draft needs
+/// for a moment would stay.
+bool OnlyGrows(const std::string& folder);
 
 /// Gives the draft behind `draft` the owner, group, mode and extended attributes (the ACL among them) of the
 /// file `earlier` describes, which `earlierPath` names, and takes from it what that file does not carry.
@@ -29,8 +39,8 @@ Draft OpenDraft(const std::string& folder, unsigned mode);
 bool CarryOver(int draft, const struct stat& earlier, const std::string& earlierPath);
 
 /// Puts the draft behind `draft`, of the name `name` (empty for none), in the place of `target` at once, or
-/// in a new one. False, with the last error set, when it stays where it was ("access denied" or "busy"
-/// where the folder or the target refused).
+/// in a new one; a draft without a name takes a new one without a rename. False, with the last error set,
+/// when it stays where it was ("access denied" or "busy" where the folder or the target refused).
 bool PublishDraft(int draft, const std::string& name, const std::string& target);
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/Room.h"
+#include "base/platform/linux/SharedBlocks.h"
 
 namespace platform {
 namespace {
@@ -22,6 +23,11 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
 constexpr mode_t kSpoolMode = 0600;    // it lies in a folder that everyone may read
 constexpr int64_t kCopyPieceSize = 256 * 1024;
+constexpr int64_t kSharingAlignment = 64 * 1024;  // a multiple of the block size of every file system in use
+
+int64_t RoundUp(int64_t offset) {
+    return (offset + kSharingAlignment - 1) / kSharingAlignment * kSharingAlignment;
+}
 
 bool Succeeded(int64_t result) {
     if (result < 0) {
@@ -69,6 +75,12 @@ public:
     }
 
     bool ReserveOverwrite(int64_t length) { return platform::ReserveOverwrite(Handle(), length); }
+    bool HasRoomToWrite(int64_t length) { return platform::HasRoomToWrite(Handle(), length); }
+
+    /// Lets `length` bytes of this file from `offset` share the blocks of `from`'s, from `fromOffset`.
+    Sharing Share(const LocalFile& from, int64_t fromOffset, int64_t offset, int64_t length) {
+        return ShareBlocks(from.Handle(), fromOffset, Handle(), offset, length);
+    }
 
 protected:
     int Handle() const { return m_descriptor.Get(); }
@@ -78,10 +90,11 @@ private:
 };
 
 bool WriteInPlace(File& content, int64_t size, LocalFile& target);
-std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags);
+std::unique_ptr<LocalFile> OpenEarlier(const std::string& path);
 
 // How a draft beside the earlier file takes its place at Commit().
 enum class Delivery {
+    Create,   ///< The draft becomes a new file.
     Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
     InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
 };
@@ -106,7 +119,11 @@ public:
         if (!Flush()) {
             return false;
         }
-        if (m_delivery == Delivery::Publish) {
+        if (m_delivery == Delivery::Create && !m_draftName.empty() &&
+            !GiveNewFileMode(Handle(), FolderOf(m_target), kNewFileMode)) {
+            return false;
+        }
+        if (m_delivery != Delivery::InPlace) {
             if (PublishDraft(Handle(), m_draftName, m_target)) {
                 m_draftName.clear();
                 return true;
@@ -115,7 +132,7 @@ public:
                 return false;
             }
         }
-        const std::unique_ptr<LocalFile> target = OpenInPlace(m_target, O_WRONLY);
+        const std::unique_ptr<LocalFile> target = OpenEarlier(m_target);
         const int64_t size = Size();
         return target && size >= 0 && WriteInPlace(*this, size, *target);
     }
@@ -145,6 +162,66 @@ private:
     SpoolDelivery m_deliver;
 };
 
+// Puts `content` over `target` on a file system whose files can share blocks, such as btrfs or XFS. There
+// an overwritten block takes a new one, which a quota that the free room does not show can refuse part way,
+// so no block of the earlier file is written over. The new content goes past its end, shared from `content`
+// where that lies on the same file system and written where not; a copy of the earlier content is shared
+// beyond it; then the new blocks are shared over the earlier ones and the rest is cut away. Until that cut
+// a failure is undone by sharing the copy back and cutting the file to its earlier length, and neither
+// takes room for data. Nothing, and no change, where the file system cannot share the target's blocks.
+std::optional<bool> WriteInPlaceBySharing(File& content, int64_t size, LocalFile& target, int64_t earlier) {
+    const int64_t laid = RoundUp(std::max(size, earlier));  // where the new content goes
+    const int64_t kept = laid + RoundUp(size);              // where the earlier content waits
+    const auto undo = [&](bool restore) {
+        const uint32_t cause = GetLastError();
+        if (restore) {
+            target.Share(target, kept, 0, RoundUp(earlier));
+        }
+        target.Truncate(earlier);
+        SetLastError(cause);
+        return false;
+    };
+
+    const auto* source = dynamic_cast<const LocalFile*>(&content);
+    const Sharing laidShared =
+        source != nullptr ? target.Share(*source, 0, laid, size) : Sharing::Unsupported;
+    if (laidShared == Sharing::Failed) {
+        return undo(false);
+    }
+    const bool written = laidShared == Sharing::Unsupported;
+    if (written && earlier == 0) {
+        return std::nullopt;  // nothing tells whether the target can share, and nothing needs keeping
+    }
+    // A source range may end anywhere only where its file ends: so does the earlier content before the new
+    // content is written, and the file is then extended to an end that every later range can take.
+    const int64_t end = written ? earlier : laid + size;
+    const Sharing keptShared = target.Share(target, 0, kept, std::min(RoundUp(earlier), end));
+    if (keptShared == Sharing::Failed) {
+        return undo(false);
+    }
+    if (keptShared == Sharing::Unsupported) {
+        if (!written) {
+            undo(false);  // a file that may only be written can take blocks, but not lend them
+        }
+        return std::nullopt;
+    }
+    // A btrfs that ran out of room cannot even cut a file back, so the room to write is made sure first.
+    if (written && !target.HasRoomToWrite(size)) {
+        return undo(false);
+    }
+    const bool laidOut =
+        target.Truncate(kept + RoundUp(earlier)) &&
+        (!written || (content.Seek(0, SEEK_SET) == 0 && target.Seek(laid, SEEK_SET) == laid &&
+                      CopyBytes(content, target, size)));
+    if (!laidOut) {
+        return undo(false);
+    }
+    if (target.Share(target, laid, 0, RoundUp(size)) != Sharing::Shared || !target.Truncate(size)) {
+        return undo(true);
+    }
+    return target.Flush();
+}
+
 // Writes `size` bytes of `content`, from where it stands, over `target`. The part past the earlier end
 // goes first and is flushed, and the overwrite waits until the room it may need is sure: should either
 // fail, cutting the file back to its earlier length leaves it as it was. Nothing is read from the target,
@@ -153,6 +230,9 @@ bool WriteInPlace(File& content, int64_t size, LocalFile& target) {
     const int64_t earlier = target.Size();
     if (earlier < 0) {
         return false;
+    }
+    if (const std::optional<bool> shared = WriteInPlaceBySharing(content, size, target, earlier)) {
+        return *shared;
     }
     const int64_t overwritten = std::min(size, earlier);
     const bool extended = size <= earlier || (content.Seek(earlier, SEEK_SET) == earlier &&
@@ -179,7 +259,14 @@ std::string TemporaryFolder() {
 
 Descriptor OpenDescriptor(const std::string& path, int flags) {
     const int allFlags = flags | O_CLOEXEC | O_NOCTTY;
-    const int descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags, kNewFileMode));
+    int descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags, kNewFileMode));
+    // O_NONBLOCK keeps only the opening from waiting. Of a regular file it would also refuse what another
+    // process holds a lease on, as a file server does, where the opening has to wait for the lease to go.
+    if (descriptor < 0 && (flags & O_NONBLOCK) != 0 && errno == EWOULDBLOCK) {
+        descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags & ~O_NONBLOCK, kNewFileMode));
+    } else if (descriptor >= 0 && (flags & O_NONBLOCK) != 0) {
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    }
     if (descriptor < 0) {
         SetLastErrorForPath(path);
     }
@@ -199,10 +286,25 @@ std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags) {
     return file;
 }
 
+// The earlier file of a save that writes over it: for reading too where that is allowed, so that its blocks
+// can be shared. Anything but a regular file is refused ("access denied"), a FIFO among them, which would
+// otherwise keep the save waiting for a reader.
+std::unique_ptr<LocalFile> OpenEarlier(const std::string& path) {
+    std::unique_ptr<LocalFile> file = OpenInPlace(path, O_RDWR | O_NONBLOCK);
+    if (!file && GetLastError() == kErrorAccessDenied) {
+        file = OpenInPlace(path, O_WRONLY | O_NONBLOCK);
+    }
+    if (file && (file->Stat().value_or(FileStat{}).mode & kModeTypeMask) != kModeRegular) {
+        SetLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    return file;
+}
+
 // Where no draft can be put beside the earlier file, that file itself has to take the new content, which
 // waits until Commit(), so that an abandoned or failed save leaves the earlier file as it was.
 std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
-    std::shared_ptr<LocalFile> target = OpenInPlace(path, O_WRONLY);
+    std::shared_ptr<LocalFile> target = OpenEarlier(path);
     return target ? OpenSpool([target](File& content, int64_t size) {
         return WriteInPlace(content, size, *target);
     })
@@ -212,8 +314,9 @@ std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
 std::unique_ptr<File> OpenReplacement(const std::string& path) {
     struct stat earlier {};
     const bool exists = ::stat(path.c_str(), &earlier) == 0;
+    // A device cannot wait for the content. A FIFO without a reader fails at once ("not ready").
     if (exists && !S_ISREG(earlier.st_mode)) {
-        return OpenInPlace(path, O_WRONLY | O_TRUNC);
+        return OpenInPlace(path, O_WRONLY | O_TRUNC | O_NONBLOCK);
     }
     // A rename asks only the folder for permission, and would do away with a read-only file.
     if (exists && !Succeeded(::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS))) {
@@ -229,9 +332,13 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
         // A folder that takes no new names may still let its files be written.
         return exists && GetLastError() == kErrorAccessDenied ? OpenDeferredInPlace(path) : nullptr;
     }
-    // A rename would part the file from its other names, and from what the draft cannot be given.
-    const bool carried =
-        !exists || (earlier.st_nlink == 1 && CarryOver(draft.descriptor.Get(), earlier, target));
+    if (!exists) {
+        return std::make_unique<ReplacementFile>(std::move(draft), target, Delivery::Create);
+    }
+    // A rename would part the file from its other names, and from what the draft cannot be given; in a
+    // folder that only grows it would be refused, and leave the name it needs behind.
+    const bool carried = earlier.st_nlink == 1 && !OnlyGrows(FolderOf(target)) &&
+                         CarryOver(draft.descriptor.Get(), earlier, target);
     return std::make_unique<ReplacementFile>(std::move(draft), target,
                                              carried ? Delivery::Publish : Delivery::InPlace);
 }

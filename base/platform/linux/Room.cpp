@@ -68,20 +68,7 @@ int64_t RoomNeeded(int descriptor, int64_t length, Reservation reservation) {
     return holes + holes / kHolesPerPointerBlock;
 }
 
-}  // namespace
-
-bool ReserveOverwrite(int descriptor, int64_t length) {
-    if (length <= 0) {
-        return true;
-    }
-    const Reservation reservation = Reserve(descriptor, length);
-    if (reservation == Reservation::Failed) {
-        return false;
-    }
-    const int64_t needed = RoomNeeded(descriptor, length, reservation);
-    if (needed == 0) {
-        return true;
-    }
+bool HasRoom(int descriptor, int64_t needed) {
     struct statvfs room;
     if (::fstatvfs(descriptor, &room) != 0) {
         SetLastErrorFromErrno();
@@ -92,6 +79,24 @@ bool ReserveOverwrite(int descriptor, int64_t length) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool HasRoomToWrite(int descriptor, int64_t length) {
+    return HasRoom(descriptor, OverwritesInPlace(descriptor) ? length : length + kCopyOnWriteBookkeeping);
+}
+
+bool ReserveOverwrite(int descriptor, int64_t length) {
+    if (length <= 0) {
+        return true;
+    }
+    const Reservation reservation = Reserve(descriptor, length);
+    if (reservation == Reservation::Failed) {
+        return false;
+    }
+    const int64_t needed = RoomNeeded(descriptor, length, reservation);
+    return needed == 0 || HasRoom(descriptor, needed);
 }
 
 }  // namespace platform

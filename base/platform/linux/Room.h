@@ -12,4 +12,9 @@ namespace platform {
 /// when that cannot be made sure. Another writer may still take the room afterwards.
 bool ReserveOverwrite(int descriptor, int64_t length);
 
+/// True when the file system of `descriptor` reports room for `length` bytes more of the file, with the
+/// margin that its own bookkeeping takes where it copies on write; false, with "disk full" or another last
+/// error, when not. What a quota allows does not show here.
+bool HasRoomToWrite(int descriptor, int64_t length);
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/platform/LastError.h"
+#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -20,17 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
+using testsupport::Carrying;
 using testsupport::DiskKind;
+using testsupport::GiveToNobody;
 using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::RunAsNobody;
 using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
+using testsupport::WriteCarryingFile;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
 
 constexpr DiskKind kDiskKinds[] = {DiskKind::Tmpfs, DiskKind::Ext4, DiskKind::Ext2};
+constexpr size_t kMebibyte = 1 << 20;
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     const std::vector<FolderEntry> entries = ListFolder(folder).value();
@@ -39,6 +44,12 @@ std::vector<std::string> NamesIn(const std::string& folder) {
         names.push_back(entry.name);
     }
     return names;
+}
+
+/// Writes `content` through OpenMode::Replace, and whether the save was whole.
+bool Save(const std::string& path, std::string_view content) {
+    const auto file = OpenFile(path, OpenMode::Replace);
+    return file && file->WriteAll(content) && file->Commit();
 }
 
 TEST(Files, OpenModesKeepEmptyOrExtendTheFile) {
@@ -77,8 +88,9 @@ TEST(Files, RenameNeverReplaces) {
 
 TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
     WriteFile("file", "old");
-    fs::permissions("file", fs::perms{0640});
+    fs::permissions("file", fs::perms{0600});
     fs::create_symlink("file", "link");
+    const uint64_t earlier = StatPath("file")->inode;
 
     EXPECT_TRUE(OpenFile("link", OpenMode::Replace)->WriteAll("abandoned"));
     EXPECT_EQ(ReadFile("file"), "old");
@@ -86,7 +98,9 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
     const auto replacement = OpenFile("link", OpenMode::Replace);
     EXPECT_TRUE(replacement->WriteAll("new") && replacement->Commit());
     EXPECT_EQ(ReadFile("file"), "new");
-    EXPECT_EQ(fs::status("file").permissions(), fs::perms{0640});
+    // A draft that was given all the earlier file carried takes its place, rather than its content.
+    EXPECT_NE(StatPath("file")->inode, earlier);
+    EXPECT_EQ(fs::status("file").permissions(), fs::perms{0600});
     EXPECT_TRUE(fs::is_symlink("link"));
     EXPECT_THAT(NamesIn("."), ElementsAre("file", "link"));
 }
@@ -140,10 +154,7 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
             WriteFileInLockedFolder(path, std::string(earlier, 'e'));
             fs::permissions(path, fs::perms{0662});  // others may write it, not read it
             const std::string content(later, 'n');
-            EXPECT_TRUE(RunAsNobody([&] {
-                const auto file = OpenFile(path, OpenMode::Replace);
-                return file && file->WriteAll(content) && file->Commit();
-            }));
+            EXPECT_TRUE(RunAsNobody([&] { return Save(path, content); }));
             EXPECT_TRUE(ReadFile(path) == content) << ReadFile(path).size() << " bytes";
         }
     }
@@ -151,7 +162,6 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
 
 TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom) {
     REQUIRE_ROOT();
-    constexpr size_t kMebibyte = 1 << 20;
     // Overwriting needs new blocks where the earlier file has holes or shares its blocks with a copy, and
     // everywhere on btrfs.
     enum class Blocks { Own, Sparse, Shared };
@@ -186,12 +196,64 @@ TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom)
             disk.Fill("filler", *leave);
         }
         const std::string content(later, 'n');
-        const bool saved = RunAsNobody([&] {
-            const auto file = OpenFile(path, OpenMode::Replace);
-            return file && file->WriteAll(content) && file->Commit();
-        });
+        const bool saved = RunAsNobody([&] { return Save(path, content); });
         EXPECT_TRUE(ReadFile(path) == (saved ? content : earlier)) << (saved ? "saved" : "refused");
         EXPECT_EQ(saved, !leave);
+    }
+}
+
+// A btrfs subvolume whose quota lets it grow by `room` bytes past what it holds: a limit that the free room
+// of the disk does not show.
+void LimitToWhatItHoldsAnd(const std::string& subvolume, size_t room) {
+    ::sync();
+    ASSERT_EQ(RunCommand({"btrfs", "quota", "rescan", "-w", subvolume}).exitCode, 0);
+    const testsupport::CommandResult shown =
+        RunCommand({"btrfs", "qgroup", "show", "--raw", "-f", subvolume});
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    // The last line: qgroup id, referenced bytes, exclusive bytes, path.
+    const std::string last = shown.output.substr(shown.output.rfind('\n', shown.output.size() - 2) + 1);
+    const size_t referenced = std::stoull(last.substr(last.find_first_of(' ')));
+    ASSERT_EQ(RunCommand({"btrfs", "qgroup", "limit", std::to_string(referenced + room), subvolume}).exitCode,
+              0);
+}
+
+TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeUnderAQuota) {
+    REQUIRE_ROOT();
+    enum class Where { SecondName, OtherOwner, LockedFolder };
+    const char* const kWhereNames[] = {"a second name", "another owner", "a folder that takes no new names"};
+    const struct {
+        Where where;
+        size_t later;
+        size_t room;
+    } cases[] = {
+        {Where::SecondName, 5'000'000, 7 * kMebibyte},   {Where::SecondName, 5'000'000, 3 * kMebibyte},
+        {Where::SecondName, 1'000'000, 3 * kMebibyte},   {Where::SecondName, 1'000'000, kMebibyte / 2},
+        {Where::OtherOwner, 5'000'000, 7 * kMebibyte},   {Where::OtherOwner, 5'000'000, 3 * kMebibyte},
+        {Where::OtherOwner, 1'000'000, 3 * kMebibyte},   {Where::LockedFolder, 5'000'000, 7 * kMebibyte},
+        {Where::LockedFolder, 5'000'000, 3 * kMebibyte}, {Where::LockedFolder, 1'000'000, 3 * kMebibyte},
+        {Where::LockedFolder, 1'000'000, kMebibyte / 2}};
+    for (const auto& [where, later, room] : cases) {
+        SCOPED_TRACE(std::string(kWhereNames[static_cast<int>(where)]) + ", " + std::to_string(later) +
+                     " bytes, " + std::to_string(room) + " bytes of quota left");
+        const SmallDisk disk(DiskKind::Btrfs);
+        const std::string folder = disk / (where == Where::LockedFolder ? "locked" : "media");
+        ASSERT_EQ(RunCommand({"btrfs", "quota", "enable", disk.Path()}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"btrfs", "subvolume", "create", folder}).exitCode, 0);
+        const std::string path = folder + "/a.nfo";
+        const std::string earlier(4 * kMebibyte, 'e');
+        if (where == Where::LockedFolder) {
+            WriteFileInLockedFolder(path, earlier);
+        } else {
+            WriteCarryingFile(disk, where == Where::SecondName ? Carrying::SecondName : Carrying::OtherOwner,
+                              "a.nfo", earlier);
+        }
+        LimitToWhatItHoldsAnd(folder, room);
+        const std::string content(later, 'n');
+        const bool saved = RunAsNobody([&] { return Save(path, content); });
+        EXPECT_TRUE(ReadFile(path) == (saved ? content : earlier))
+            << (saved ? "saved, " : "refused, ") << ReadFile(path).size() << " bytes";
+        EXPECT_EQ(saved, room > later);
+        EXPECT_THAT(NamesIn(folder), testing::Each(testing::Not(testing::StartsWith(".cinedex"))));
     }
 }
 
@@ -207,6 +269,65 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFileMayNotBeRenamedOver) {
     ::umount2(Here("file").c_str(), MNT_DETACH);
     EXPECT_EQ(ReadFile("elsewhere"), "new");
     EXPECT_THAT(NamesIn("."), ElementsAre("elsewhere", "file"));
+}
+
+TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
+    REQUIRE_ROOT();
+    const SmallDisk disk(DiskKind::Fuse);
+    WriteFile(disk / "own.nfo", "earlier");
+    GiveToNobody(disk / "own.nfo");
+    fs::permissions(disk / "own.nfo", fs::perms{0600});
+    const uint64_t earlier = StatPath(disk / "own.nfo")->inode;
+    // The modes of the drafts, taken while their content is written.
+    const auto draftModes = [&] {
+        std::vector<fs::perms> modes;
+        for (const std::string& name : NamesIn(disk.Path())) {
+            if (name.starts_with(".cinedex-")) {
+                modes.push_back(fs::status(disk / name).permissions());
+            }
+        }
+        return modes;
+    };
+    EXPECT_TRUE(RunAsNobody([&] {
+        ::umask(027);
+        for (const char* name : {"own.nfo", "new.nfo"}) {
+            const auto file = OpenFile(disk / name, OpenMode::Replace);
+            if (!file || !file->WriteAll(std::string("plot of ") + name) ||
+                draftModes() != std::vector{fs::perms{0600}} || !file->Commit()) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("new.nfo", "own.nfo"));
+    EXPECT_EQ(ReadFile(disk / "own.nfo"), "plot of own.nfo");
+    EXPECT_NE(StatPath(disk / "own.nfo")->inode, earlier);
+    EXPECT_EQ(fs::status(disk / "own.nfo").permissions(), fs::perms{0600});
+    EXPECT_EQ(ReadFile(disk / "new.nfo"), "plot of new.nfo");
+    EXPECT_EQ(fs::status(disk / "new.nfo").permissions(), fs::perms{0640});
+}
+
+TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
+    REQUIRE_ROOT();
+    for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Btrfs}) {
+        SCOPED_TRACE(NameOf(kind));
+        const SmallDisk disk(kind);
+        const std::string folder = disk / "media";
+        WriteFile(folder + "/earlier.nfo", "earlier");
+        ASSERT_EQ(RunCommand({"chattr", "+a", folder}).exitCode, 0);
+        for (const std::string name : {"earlier.nfo", "new.nfo"}) {
+            EXPECT_TRUE(Save(folder + "/" + name, "new")) << name;
+            EXPECT_EQ(ReadFile(folder + "/" + name), "new") << name;
+        }
+        EXPECT_THAT(NamesIn(folder), ElementsAre("earlier.nfo", "new.nfo"));
+    }
+}
+
+TEST(Files, ReplacementOfAFifoWithoutAReaderFailsAtOnceAndLeavesIt) {
+    EXPECT_EQ(testsupport::SaveOntoAFifo(Here("fifo"), [] { return Save("fifo", "new"); }), false);
+    EXPECT_EQ(fs::status("fifo").type(), fs::file_type::fifo);
+    // A device takes what is written, as it always did.
+    EXPECT_TRUE(Save("/dev/null", "new"));
 }
 
 TEST(Files, AnAbandonedReplacementLeavesNothingBehindHoweverTheProcessEnds) {
@@ -244,10 +365,7 @@ TEST(Files, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
     REQUIRE_ROOT();
     const ScopedSettings settings{{"TMPDIR", ""}};
     WriteFileInLockedFolder(Here("locked/file"), "old");
-    EXPECT_TRUE(RunAsNobody([] {
-        const auto file = OpenFile("locked/file", OpenMode::Replace);
-        return file && file->WriteAll("new") && file->Commit();
-    }));
+    EXPECT_TRUE(RunAsNobody([] { return Save("locked/file", "new"); }));
     EXPECT_EQ(ReadFile("locked/file"), "new");
 }
 
