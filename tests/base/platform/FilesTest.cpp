@@ -92,7 +92,7 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
 }
 
 TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfItFits) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     const std::string larger(3 * 4096,
                              'x');  // needs more room than the earlier file holds, and than "some room"
     // Some room tempts a file system to give part of what is asked for.
@@ -126,7 +126,7 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfIt
 }
 
 TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     const struct {
         size_t earlier;
         size_t later;
@@ -150,7 +150,7 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
 }
 
 TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     constexpr size_t kMebibyte = 1 << 20;
     // Overwriting needs new blocks where the earlier file has holes or shares its blocks with a copy, and
     // everywhere on btrfs.
@@ -196,7 +196,7 @@ TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom)
 }
 
 TEST(Files, ReplacementWritesInPlaceWhereTheFileMayNotBeRenamedOver) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a bind mount");
     WriteFile("file", "old");
     WriteFile("elsewhere", "earlier");
     // A file mounted over another is busy for a rename, as some security modules make a file too.
@@ -222,7 +222,7 @@ TEST(Files, AnAbandonedReplacementLeavesNothingBehindHoweverTheProcessEnds) {
 }
 
 TEST(Files, ReplacementTakesThePlaceOfTheFileWithoutProc) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("unmounting /proc");
     WriteFile("file", "old");
     // A mount namespace of its own keeps /proc for the rest of the test.
     EXPECT_EXIT(
@@ -241,7 +241,7 @@ TEST(Files, ReplacementTakesThePlaceOfTheFileWithoutProc) {
 }
 
 TEST(Files, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a write as another user");
     const ScopedSettings settings{{"TMPDIR", ""}};
     WriteFileInLockedFolder(Here("locked/file"), "old");
     EXPECT_TRUE(RunAsNobody([] {

@@ -76,7 +76,7 @@ TEST_F(NfsDiscoveryTest, ListsTheServersThatAnswerTheBroadcast) {
 class NfsTest : public ShareTest {
 protected:
     void SetUp() override {
-        REQUIRE_ROOT();
+        REQUIRE_ROOT(NfsServer::kNeedsRoot);
         WriteFile(m_server.emplace().Path("media/film"), "first");
         WriteFile(Path("media2/film"), "second");
     }
