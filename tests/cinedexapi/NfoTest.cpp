@@ -67,7 +67,7 @@ TEST(Nfo, ScrapedFilmIsSavedBesideAFileOrInsideADisc) {
 }
 
 TEST(Nfo, ADiscInAFolderThatCanBeEnteredButNotListedGetsItsNfoInside) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a save as another user");
     const LoadedLibrary library;
     WriteFile("Film/VIDEO_TS/VIDEO_TS.IFO");
     // Root may list any folder, so an ordinary user has to try. The user may write beside the disc too, where
@@ -117,7 +117,7 @@ TEST(Nfo, FalseAtOnceWhereAFifoHasTheNfosName) {
 }
 
 TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("small disks, one on a loop device, and saves as another user");
     const LoadedLibrary library;
     const std::string title(12'000, 'x');  // more than the earlier file's room and the 4 KiB left
     const std::string record = R"({"title":")" + title + R"("})";
@@ -150,7 +150,7 @@ TEST(Nfo, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits)
 }
 
 TEST(Nfo, SaveKeepsWhatTheEarlierFileCarriedAndWritesEachOfItsNames) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a loop-device disk, and saves as another user");
     const LoadedLibrary library;
     for (const Carrying carrying : kCarryings) {
         SCOPED_TRACE(NameOf(carrying));

@@ -180,7 +180,7 @@ TEST_F(Scrape, FilmFromTmdbByPathNameAndId) {
 }
 
 TEST_F(Scrape, DiscInAFolderThatCanBeEnteredButNotListedTakesNoYearFromItsParent) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a scrape as another user");
     const std::string disc = Here("All.Films.1974.1080p/Paper Lighthouse");
     WriteFile(disc + "/VIDEO_TS/VIDEO_TS.IFO");
     std::filesystem::permissions(disc, std::filesystem::perms{0711});

@@ -47,6 +47,18 @@ void NfsServer::Start() {
     if (!WaitUntil([&] { return ReadFile(log).find("NFS SERVER INITIALIZED") != std::string::npos; })) {
         throw std::runtime_error("ganesha.nfsd did not start: " + ReadFile(log));
     }
+    // It comes up even where it could load no export, as without /etc/mtab, and says why only in its log. A
+    // test may have moved a folder away, and then its export is missing by design.
+    const std::vector<std::string> listing{"showmount", "--exports", "127.0.0.1"};
+    CommandResult exports{};
+    const bool answered = WaitUntil([&] { return (exports = RunCommand(listing)).exitCode == 0; });
+    for (const char* name : {"media", "media2"}) {
+        const bool served = answered && exports.output.find("\n" + Path(name) + " ") != std::string::npos;
+        if (!served && std::filesystem::exists(Path(name))) {
+            throw std::runtime_error("ganesha.nfsd does not serve " + Path(name) + ": " + ReadFile(log) +
+                                     "showmount: " + exports.output);
+        }
+    }
 }
 
 void NfsServer::Freeze() {

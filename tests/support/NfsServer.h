@@ -9,11 +9,14 @@
 namespace testsupport {
 
 /// A real NFS-Ganesha, and the port mapper that leads to it, in the sandbox. It opens files by handle, so a
-/// test begins with REQUIRE_ROOT(). Throws when it does not come up.
+/// test begins with REQUIRE_ROOT(NfsServer::kNeedsRoot). Throws, with its log, when it does not come up or
+/// does not serve an export.
 ///
 /// It exports the folders "media" and "media2", under their local paths.
 class NfsServer {
 public:
+    static constexpr const char* kNeedsRoot = "an NFS server, which opens files by handle";
+
     NfsServer();
 
     /// The local path of something like "media/film.mkv", and its URL.

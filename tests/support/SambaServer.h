@@ -9,12 +9,13 @@
 namespace testsupport {
 
 /// A real Samba on port 445 of the sandbox, with its own user database. It switches between user ids, so a
-/// test begins with REQUIRE_ROOT(). Throws when it does not come up.
+/// test begins with REQUIRE_ROOT(SambaServer::kNeedsRoot). Throws when it does not come up.
 ///
 /// The share "public" lets guests read and write, "private" needs a login, "closed" turns everyone away,
 /// "hidden$" is not advertised, and "printer" is one.
 class SambaServer {
 public:
+    static constexpr const char* kNeedsRoot = "a Samba server, which switches between user ids";
     static constexpr const char* kUser = "viewer";
     static constexpr const char* kPassword = "opensesame";
     /// A second login, whose password is empty.

@@ -139,7 +139,7 @@ TEST(Directory, LinksAreFollowedButNotInACircle) {
 }
 
 TEST(Directory, WalkGoesOnPastAFolderItCannotRead) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a walk as another user");
     for (const char* path : {"t/a/file", "t/b/secret", "t/c/file"}) {
         WriteFile(path);
     }

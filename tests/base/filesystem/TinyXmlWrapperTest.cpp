@@ -71,7 +71,7 @@ TEST(TinyXmlWrapper, ShortWriteFailsAndLeavesTheEarlierFile) {
 }
 
 TEST(TinyXmlWrapper, SaveWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a small tmpfs disk, and saves as another user");
     const std::string text = "<a>" + std::string(8'000, 'x') + "</a>\n";  // more than the earlier file's room
     CTinyXmlWrapper document;
     document.Parse(text.c_str());

@@ -107,7 +107,7 @@ TEST_F(WebRequest, DownloadReplacesAFileOnlyByAWholeAnswer) {
 }
 
 TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnlessAllOfItFits) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("small disks, one on a loop device, and downloads as another user");
     const std::string image(12'000, 'x');  // more than the earlier file's room and the 4 KiB left
     const struct {
         bool full;
@@ -135,7 +135,7 @@ TEST_F(WebRequest, DownloadWhereTheFolderTakesNoNewNamesKeepsTheEarlierFileUnles
 }
 
 TEST_F(WebRequest, DownloadKeepsWhatTheEarlierFileCarriedAndWritesEachOfItsNames) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a loop-device disk, and downloads as another user");
     m_server.Route("GET", "/page", HttpAnswer::Ok("later"));
     for (const Carrying carrying : kCarryings) {
         SCOPED_TRACE(NameOf(carrying));
@@ -155,7 +155,7 @@ TEST_F(WebRequest, DownloadKeepsWhatTheEarlierFileCarriedAndWritesEachOfItsNames
 }
 
 TEST_F(WebRequest, DownloadStreamsSoThatMemoryDoesNotGrowWithTheAnswer) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("downloads as another user");
     constexpr size_t kMebibyte = 1 << 20;
     const NginxServer nginx;
     WriteFile(nginx.File("/large.jpg"));
@@ -179,7 +179,7 @@ TEST_F(WebRequest, DownloadStreamsSoThatMemoryDoesNotGrowWithTheAnswer) {
 }
 
 TEST_F(WebRequest, DownloadOntoAShareOpensTheFileOnlyForAWholeAnswer) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(SambaServer::kNeedsRoot);
     const SambaServer samba;
     WriteFile(samba.GuestFolder() + "a.jpg", "earlier");
     m_request.m_filePath = R"(\\127.0.0.1\public\a.jpg)";

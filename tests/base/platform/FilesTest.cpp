@@ -106,7 +106,7 @@ TEST(Files, ReplacementTakesEffectOnlyAtCommitAndKeepsLinkAndPermissions) {
 }
 
 TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfItFits) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     const std::string larger(3 * 4096,
                              'x');  // needs more room than the earlier file holds, and than "some room"
     // Some room tempts a file system to give part of what is asked for.
@@ -140,7 +140,7 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfIt
 }
 
 TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     const struct {
         size_t earlier;
         size_t later;
@@ -161,7 +161,7 @@ TEST(Files, ReplacementInPlaceNeitherReadsTheFileNorNeedsFallocate) {
 }
 
 TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and writes as another user");
     // Overwriting needs new blocks where the earlier file has holes or shares its blocks with a copy, and
     // everywhere on btrfs.
     enum class Blocks { Own, Sparse, Shared };
@@ -218,7 +218,7 @@ void LimitToWhatItHoldsAnd(const std::string& subvolume, size_t room) {
 }
 
 TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeUnderAQuota) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a loop-device disk with a quota, and writes as another user");
     enum class Where { SecondName, OtherOwner, LockedFolder };
     const char* const kWhereNames[] = {"a second name", "another owner", "a folder that takes no new names"};
     const struct {
@@ -258,7 +258,7 @@ TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeUnderAQuota) {
 }
 
 TEST(Files, ReplacementWritesInPlaceWhereTheFileMayNotBeRenamedOver) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a bind mount");
     WriteFile("file", "old");
     WriteFile("elsewhere", "earlier");
     // A file mounted over another is busy for a rename, as some security modules make a file too.
@@ -272,7 +272,7 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFileMayNotBeRenamedOver) {
 }
 
 TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a FUSE mount, and writes as another user");
     const SmallDisk disk(DiskKind::Fuse);
     WriteFile(disk / "own.nfo", "earlier");
     GiveToNobody(disk / "own.nfo");
@@ -308,7 +308,7 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
 }
 
 TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("loop-device disks, and a folder that only grows");
     for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Btrfs}) {
         SCOPED_TRACE(NameOf(kind));
         const SmallDisk disk(kind);
@@ -343,7 +343,7 @@ TEST(Files, AnAbandonedReplacementLeavesNothingBehindHoweverTheProcessEnds) {
 }
 
 TEST(Files, ReplacementTakesThePlaceOfTheFileWithoutProc) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("unmounting /proc");
     WriteFile("file", "old");
     // A mount namespace of its own keeps /proc for the rest of the test.
     EXPECT_EXIT(
@@ -362,7 +362,7 @@ TEST(Files, ReplacementTakesThePlaceOfTheFileWithoutProc) {
 }
 
 TEST(Files, AnEmptyTmpdirMeansTheSystemsTemporaryFolder) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a write as another user");
     const ScopedSettings settings{{"TMPDIR", ""}};
     WriteFileInLockedFolder(Here("locked/file"), "old");
     EXPECT_TRUE(RunAsNobody([] { return Save("locked/file", "new"); }));

@@ -40,13 +40,13 @@ void ExpectPlainCallsToReach(const std::string& url, const std::string& folder) 
 }
 
 TEST(LibrariesOnSharesTest, PlainCallsReachSamba) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(SambaServer::kNeedsRoot);
     const SambaServer server;
     ExpectPlainCallsToReach(SambaServer::LoginUrl(), server.LoginFolder());
 }
 
 TEST(LibrariesOnSharesTest, PlainCallsReachNfs) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(NfsServer::kNeedsRoot);
     const NfsServer server;
     ExpectPlainCallsToReach(server.Url("media/"), server.Path("media/"));
 }

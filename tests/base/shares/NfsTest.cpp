@@ -42,6 +42,9 @@ using NfsLibraryDeathTest = ShareTest;
 TEST_F(NfsLibraryDeathTest, EverythingFailsWithoutTheLibrary) {
     // In a new process, since a library that has been loaded stays.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // That process builds its own fixture, whose log folder _Exit leaves behind: it inherits this test's
+    // folder as its temporary one, which goes at the end of the test.
+    const ScopedSettings temporary{{"TMPDIR", Here()}};
     const auto check = [&] {
         const ScopedSettings settings{{"CINEDEX_ROOT_APPHOME", Here()}};
         const bool asExpected = ListingResult("nfs://") == 1 && ListingResult("nfs://127.0.0.1/") == 0 &&
@@ -76,7 +79,7 @@ TEST_F(NfsDiscoveryTest, ListsTheServersThatAnswerTheBroadcast) {
 class NfsTest : public ShareTest {
 protected:
     void SetUp() override {
-        REQUIRE_ROOT();
+        REQUIRE_ROOT(NfsServer::kNeedsRoot);
         WriteFile(m_server.emplace().Path("media/film"), "first");
         WriteFile(Path("media2/film"), "second");
     }

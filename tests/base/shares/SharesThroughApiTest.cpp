@@ -24,7 +24,7 @@ bool SaveNfo(const LoadedLibrary& library, const std::string& path, const std::s
 }
 
 TEST(SharesThroughApiTest, SavesAnNfoOnBothKindsOfShareAfterEveryLoad) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("Samba and NFS servers");
     const SambaServer samba;
     const NfsServer nfs;
     const std::pair<std::string, std::string> places[] = {{SambaServer::GuestUrl(), samba.GuestFolder()},
@@ -50,7 +50,7 @@ TEST(SharesThroughApiTest, SavesAnNfoOnBothKindsOfShareAfterEveryLoad) {
 }
 
 TEST(SharesThroughApiTest, LogLandsOnAShareAndSurvivesItsEnd) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(SambaServer::kNeedsRoot);
     SambaServer samba;
     const std::pair<std::string, std::string> places[] = {{SambaServer::LoginUrl(), samba.LoginFolder()},
                                                           {SambaServer::GuestUrl(), samba.GuestFolder()}};
@@ -76,7 +76,7 @@ TEST(SharesThroughApiTest, LogLandsOnAShareAndSurvivesItsEnd) {
 }
 
 TEST(SharesThroughApiTest, SmbClientLeavesNoTraceInTheHost) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(SambaServer::kNeedsRoot);
     const SambaServer samba;
     WriteFile(".smb/smb.conf", "[global]\nno such parameter = 1\nlog level = 3\n");
     const ScopedSettings settings{{"HOME", Here()}, {"LC_ALL", "C.UTF-8"}};

@@ -13,7 +13,7 @@ using zantobase::CURL;
 class SmbTest : public ShareTest {
 protected:
     void SetUp() override {
-        REQUIRE_ROOT();
+        REQUIRE_ROOT(SambaServer::kNeedsRoot);
         WriteFile(m_server.emplace().LoginFolder() + "film", "12345");
     }
 

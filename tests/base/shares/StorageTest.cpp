@@ -29,7 +29,7 @@ protected:
         if (GetParam() == "disk") {
             return;
         }
-        REQUIRE_ROOT();
+        REQUIRE_ROOT(GetParam() == "smb" ? SambaServer::kNeedsRoot : NfsServer::kNeedsRoot);
         if (GetParam() == "smb") {
             m_folder = m_samba.emplace().LoginFolder();
             m_url = SambaServer::LoginUrl();

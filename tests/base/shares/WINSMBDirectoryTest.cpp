@@ -89,7 +89,7 @@ TEST_F(WINSMBDirectoryTest, FailedEnumerationGivesItsError) {
 }
 
 TEST_F(WINSMBDirectoryTest, ListingThatStaysRefusedGivesAnError) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT(testsupport::SambaServer::kNeedsRoot);
     const testsupport::SambaServer server;
     const std::pair<int, int> connectAndListing[] = {
         {0, kErrorAccessDenied}, {kErrorBadNetPath, 4}, {kErrorNotReady, kErrorNotReady}};

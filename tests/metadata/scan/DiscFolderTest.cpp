@@ -70,7 +70,7 @@ TEST(DiscFolder, EntriesOfTheWrongKindAreNoMarkers) {
 }
 
 TEST(DiscFolder, AFolderThatCanBeEnteredButNotListedIsProbedByName) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a probe as another user");
     const struct {
         const char *file, *locked, *marker;
         bool isDisc;

@@ -102,7 +102,7 @@ TEST(Scanner, ADiscLosesTheWordFolderAndTakesNoYearFromItsParent) {
 }
 
 TEST(Scanner, ADiscInAFolderThatCanBeEnteredButNotListedIsStillADisc) {
-    REQUIRE_ROOT();
+    REQUIRE_ROOT("a scan as another user");
     const std::string disc = testsupport::Here("All.Films.2010.1080p/Frost Folder");
     testsupport::WriteFile(disc + "/VIDEO_TS/VIDEO_TS.IFO");
     std::filesystem::permissions(disc, std::filesystem::perms{0711});
