@@ -63,7 +63,8 @@ enum class OpenMode {
     Append,     ///< Every write goes to the end; creates a missing file.
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
-    /// ends, and an existing file stays as it was. Until then no other user can open what is written.
+    /// ends, and an existing file stays as it was. Meanwhile what is written is open to no one whom the
+    /// finished file would not admit.
     /// Where the new file cannot be given all of that, where the existing one has other names, where it
     /// may not be renamed over, or in a folder where names can be added but not removed, Commit() writes
     /// the content over the existing file instead; so it does in a folder that takes no new names, and on

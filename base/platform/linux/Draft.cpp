@@ -93,6 +93,25 @@ bool CarryAttributes(int draft, const std::string& earlierPath) {
     return true;
 }
 
+/// A new file of a hidden name in `folder`, with the permissions `mode` less the umask; without a
+/// descriptor, and with the last error set, when none could be made.
+Draft CreateHidden(const std::string& folder, unsigned mode) {
+    Draft made;
+    for (int attempt = 0; attempt < kAttempts && !made.descriptor; ++attempt) {
+        made.name = HiddenName(folder);
+        made.descriptor = Descriptor(TEMP_FAILURE_RETRY(
+            ::open(made.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
+        if (!made.descriptor && errno != EEXIST) {
+            break;
+        }
+    }
+    if (!made.descriptor) {
+        SetLastErrorForPath(made.name);
+        made.name.clear();
+    }
+    return made;
+}
+
 }  // namespace
 
 Draft OpenDraft(const std::string& folder, unsigned mode) {
@@ -105,19 +124,7 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
         return draft;
     }
     // Some file systems, NFS among them, cannot make a file without a name.
-    for (int attempt = 0; attempt < kAttempts && !draft.descriptor; ++attempt) {
-        draft.name = HiddenName(folder);
-        draft.descriptor = Descriptor(TEMP_FAILURE_RETRY(::open(
-            draft.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNamedDraftMode & mode)));
-        if (!draft.descriptor && errno != EEXIST) {
-            break;
-        }
-    }
-    if (!draft.descriptor) {
-        SetLastErrorForPath(draft.name);
-        draft.name.clear();
-    }
-    return draft;
+    return CreateHidden(folder, kNamedDraftMode & mode);
 }
 
 bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
@@ -138,28 +145,18 @@ bool CarryOver(int descriptor, const struct stat& earlier, const std::string& ea
 bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode) {
     // The umask cannot be read without being changed for every thread, and a default ACL counts instead of
     // it: an empty file, which tells nothing to whoever opens it, shows the mode.
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string probe = HiddenName(folder);
-        const Descriptor made(TEMP_FAILURE_RETRY(
-            ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
-        if (!made) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            SetLastErrorForPath(probe);
-            return false;
-        }
-        struct stat status;
-        const bool learnt = ::fstat(made.Get(), &status) == 0;
-        ::unlink(probe.c_str());
-        if (!learnt || ::fchmod(draft, status.st_mode & kModeBits) != 0) {
-            SetLastErrorFromErrno();
-            return false;
-        }
-        return true;
+    const Draft probe = CreateHidden(folder, mode);
+    if (!probe.descriptor) {
+        return false;
     }
-    SetLastError(kErrorAlreadyExists);
-    return false;
+    struct stat status;
+    const bool learnt = ::fstat(probe.descriptor.Get(), &status) == 0;
+    ::unlink(probe.name.c_str());
+    if (!learnt || ::fchmod(draft, status.st_mode & kModeBits) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
 }
 
 bool OnlyGrows(const std::string& folder) {
