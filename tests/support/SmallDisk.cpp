@@ -39,6 +39,8 @@ Format FormatOf(DiskKind kind) {
             return {"4M", {"mkfs.ext2", "-q", "-F", "-m", "0"}};
         case DiskKind::Btrfs:
             return {"128M", {"mkfs.btrfs", "-q", "-f", "--mixed"}};
+        case DiskKind::BtrfsDefaultLayout:
+            return {"128M", {"mkfs.btrfs", "-q", "-f"}};
         case DiskKind::Xfs:
             return {"300M", {"mkfs.xfs", "-q", "-f", "-m", "reflink=1"}};
         default:
@@ -80,7 +82,7 @@ void SmallDisk::MakeReadOnly() {
 
 void SmallDisk::Fill(const std::string& name, size_t leave) const {
     Require(m_kind != DiskKind::Fuse, "fill a FUSE mount");
-    if (m_kind == DiskKind::Btrfs) {
+    if (m_kind == DiskKind::Btrfs || m_kind == DiskKind::BtrfsDefaultLayout) {
         // A full btrfs cannot even cut a file, so the filler leaves the room from the start.
         ::sync();
         struct statvfs room;
@@ -117,6 +119,8 @@ const char* NameOf(DiskKind kind) {
             return "ext2";
         case DiskKind::Btrfs:
             return "btrfs";
+        case DiskKind::BtrfsDefaultLayout:
+            return "btrfs in its default layout";
         case DiskKind::Xfs:
             return "XFS";
         case DiskKind::Fuse:

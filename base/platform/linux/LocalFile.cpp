@@ -14,8 +14,7 @@
 #include "base/platform/linux/Descriptor.h"
 #include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
-#include "base/platform/linux/Room.h"
-#include "base/platform/linux/SharedBlocks.h"
+#include "base/platform/linux/InPlace.h"
 
 namespace platform {
 namespace {
@@ -23,11 +22,6 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // less the host's umask
 constexpr mode_t kSpoolMode = 0600;    // it lies in a folder that everyone may read
 constexpr int64_t kCopyPieceSize = 256 * 1024;
-constexpr int64_t kSharingAlignment = 64 * 1024;  // a multiple of the block size of every file system in use
-
-int64_t RoundUp(int64_t offset) {
-    return (offset + kSharingAlignment - 1) / kSharingAlignment * kSharingAlignment;
-}
 
 bool Succeeded(int64_t result) {
     if (result < 0) {
@@ -36,60 +30,51 @@ bool Succeeded(int64_t result) {
     return result >= 0;
 }
 
-class LocalFile : public File {
-public:
-    explicit LocalFile(Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
+}  // namespace
 
-    int64_t Read(void* buffer, size_t size) override {
-        const int64_t count = TEMP_FAILURE_RETRY(::read(m_descriptor.Get(), buffer, size));
-        return Succeeded(count) ? count : -1;
-    }
+LocalFile::LocalFile(Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
 
-    size_t Write(const void* bytes, size_t size) override {
-        size_t written = 0;
-        while (written < size) {
-            const char* rest = static_cast<const char*>(bytes) + written;
-            const int64_t count = TEMP_FAILURE_RETRY(::write(m_descriptor.Get(), rest, size - written));
-            if (!Succeeded(count) || count == 0) {
-                break;
-            }
-            written += static_cast<size_t>(count);
+int64_t LocalFile::Read(void* buffer, size_t size) {
+    const int64_t count = TEMP_FAILURE_RETRY(::read(m_descriptor.Get(), buffer, size));
+    return Succeeded(count) ? count : -1;
+}
+
+size_t LocalFile::Write(const void* bytes, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+        const char* rest = static_cast<const char*>(bytes) + written;
+        const int64_t count = TEMP_FAILURE_RETRY(::write(m_descriptor.Get(), rest, size - written));
+        if (!Succeeded(count) || count == 0) {
+            break;
         }
-        return written;
+        written += static_cast<size_t>(count);
     }
+    return written;
+}
 
-    int64_t Seek(int64_t offset, int whence) override {
-        const int64_t position = ::lseek(m_descriptor.Get(), offset, whence);
-        return Succeeded(position) ? position : -1;
+int64_t LocalFile::Seek(int64_t offset, int whence) {
+    const int64_t position = ::lseek(m_descriptor.Get(), offset, whence);
+    return Succeeded(position) ? position : -1;
+}
+
+bool LocalFile::Truncate(int64_t size) {
+    return Succeeded(::ftruncate(m_descriptor.Get(), size));
+}
+
+bool LocalFile::Flush() {
+    return Succeeded(::fsync(m_descriptor.Get()));
+}
+
+std::optional<FileStat> LocalFile::Stat() {
+    struct stat status;
+    if (!Succeeded(::fstat(m_descriptor.Get(), &status))) {
+        return std::nullopt;
     }
+    return ToFileStat(status);
+}
 
-    bool Truncate(int64_t size) override { return Succeeded(::ftruncate(m_descriptor.Get(), size)); }
-    bool Flush() override { return Succeeded(::fsync(m_descriptor.Get())); }
+namespace {
 
-    std::optional<FileStat> Stat() override {
-        struct stat status;
-        if (!Succeeded(::fstat(m_descriptor.Get(), &status))) {
-            return std::nullopt;
-        }
-        return ToFileStat(status);
-    }
-
-    bool ReserveOverwrite(int64_t length) { return platform::ReserveOverwrite(Handle(), length); }
-    bool HasRoomToWrite(int64_t length) { return platform::HasRoomToWrite(Handle(), length); }
-
-    /// Lets `length` bytes of this file from `offset` share the blocks of `from`'s, from `fromOffset`.
-    Sharing Share(const LocalFile& from, int64_t fromOffset, int64_t offset, int64_t length) {
-        return ShareBlocks(from.Handle(), fromOffset, Handle(), offset, length);
-    }
-
-protected:
-    int Handle() const { return m_descriptor.Get(); }
-
-private:
-    Descriptor m_descriptor;
-};
-
-bool WriteInPlace(File& content, int64_t size, LocalFile& target);
 std::unique_ptr<LocalFile> OpenEarlier(const std::string& path);
 
 // How a draft beside the earlier file takes its place at Commit().
@@ -134,7 +119,7 @@ public:
         }
         const std::unique_ptr<LocalFile> target = OpenEarlier(m_target);
         const int64_t size = Size();
-        return target && size >= 0 && WriteInPlace(*this, size, *target);
+        return target && size >= 0 && WriteInPlace(*this, size, {FolderOf(m_target), true}, *target);
     }
 
 private:
@@ -161,95 +146,6 @@ public:
 private:
     SpoolDelivery m_deliver;
 };
-
-// Puts `content` over `target` on a file system whose files can share blocks, such as btrfs or XFS. There
-// an overwritten block takes a new one, which a quota that the free room does not show can refuse part way,
-// so no block of the earlier file is written over. The new content goes past its end, shared from `content`
-// where that lies on the same file system and written where not; a copy of the earlier content is shared
-// beyond it; then the new blocks are shared over the earlier ones and the rest is cut away. Until that cut
-// a failure is undone by sharing the copy back and cutting the file to its earlier length, and neither
-// takes room for data. Nothing, and no change, where the file system cannot share the target's blocks.
-std::optional<bool> WriteInPlaceBySharing(File& content, int64_t size, LocalFile& target, int64_t earlier) {
-    const int64_t laid = RoundUp(std::max(size, earlier));  // where the new content goes
-    const int64_t kept = laid + RoundUp(size);              // where the earlier content waits
-    const auto undo = [&](bool restore) {
-        const uint32_t cause = GetLastError();
-        if (restore) {
-            target.Share(target, kept, 0, RoundUp(earlier));
-        }
-        target.Truncate(earlier);
-        SetLastError(cause);
-        return false;
-    };
-
-    const auto* source = dynamic_cast<const LocalFile*>(&content);
-    const Sharing laidShared =
-        source != nullptr ? target.Share(*source, 0, laid, size) : Sharing::Unsupported;
-    if (laidShared == Sharing::Failed) {
-        return undo(false);
-    }
-    const bool written = laidShared == Sharing::Unsupported;
-    if (written && earlier == 0) {
-        return std::nullopt;  // nothing tells whether the target can share, and nothing needs keeping
-    }
-    // A source range may end anywhere only where its file ends: so does the earlier content before the new
-    // content is written, and the file is then extended to an end that every later range can take.
-    const int64_t end = written ? earlier : laid + size;
-    const Sharing keptShared = target.Share(target, 0, kept, std::min(RoundUp(earlier), end));
-    if (keptShared == Sharing::Failed) {
-        return undo(false);
-    }
-    if (keptShared == Sharing::Unsupported) {
-        if (!written) {
-            undo(false);  // a file that may only be written can take blocks, but not lend them
-        }
-        return std::nullopt;
-    }
-    // A btrfs that ran out of room cannot even cut a file back, so the room to write is made sure first.
-    if (written && !target.HasRoomToWrite(size)) {
-        return undo(false);
-    }
-    const bool laidOut =
-        target.Truncate(kept + RoundUp(earlier)) &&
-        (!written || (content.Seek(0, SEEK_SET) == 0 && target.Seek(laid, SEEK_SET) == laid &&
-                      CopyBytes(content, target, size)));
-    if (!laidOut) {
-        return undo(false);
-    }
-    if (target.Share(target, laid, 0, RoundUp(size)) != Sharing::Shared || !target.Truncate(size)) {
-        return undo(true);
-    }
-    return target.Flush();
-}
-
-// Writes `size` bytes of `content`, from where it stands, over `target`. The part past the earlier end
-// goes first and is flushed, and the overwrite waits until the room it may need is sure: should either
-// fail, cutting the file back to its earlier length leaves it as it was. Nothing is read from the target,
-// which may be a file that can only be written.
-bool WriteInPlace(File& content, int64_t size, LocalFile& target) {
-    const int64_t earlier = target.Size();
-    if (earlier < 0) {
-        return false;
-    }
-    if (const std::optional<bool> shared = WriteInPlaceBySharing(content, size, target, earlier)) {
-        return *shared;
-    }
-    const int64_t overwritten = std::min(size, earlier);
-    const bool extended = size <= earlier || (content.Seek(earlier, SEEK_SET) == earlier &&
-                                              target.Seek(earlier, SEEK_SET) == earlier &&
-                                              CopyBytes(content, target, size - earlier) && target.Flush());
-    if (!extended || !target.ReserveOverwrite(overwritten)) {
-        const uint32_t cause = GetLastError();
-        if (size > earlier) {
-            target.Truncate(earlier);
-        }
-        SetLastError(cause);
-        return false;
-    }
-    return content.Seek(0, SEEK_SET) == 0 && target.Seek(0, SEEK_SET) == 0 &&
-           CopyBytes(content, target, overwritten) && (size >= earlier || target.Truncate(size)) &&
-           target.Flush();
-}
 
 // An empty TMPDIR means none, as it does to the C library.
 std::string TemporaryFolder() {
@@ -305,8 +201,8 @@ std::unique_ptr<LocalFile> OpenEarlier(const std::string& path) {
 // waits until Commit(), so that an abandoned or failed save leaves the earlier file as it was.
 std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
     std::shared_ptr<LocalFile> target = OpenEarlier(path);
-    return target ? OpenSpool([target](File& content, int64_t size) {
-        return WriteInPlace(content, size, *target);
+    return target ? OpenSpool([target](LocalFile& content, int64_t size) {
+        return WriteInPlace(content, size, {TemporaryFolder() + "/", false}, *target);
     })
                   : nullptr;
 }

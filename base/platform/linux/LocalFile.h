@@ -3,15 +3,35 @@
 #include <functional>
 
 #include "base/platform/Files.h"
+#include "base/platform/linux/Descriptor.h"
 
 namespace platform {
+
+/// A file of the local disk, open through a descriptor of its own.
+class LocalFile : public File {
+public:
+    explicit LocalFile(Descriptor descriptor);
+
+    int64_t Read(void* buffer, size_t size) override;
+    size_t Write(const void* bytes, size_t size) override;
+    int64_t Seek(int64_t offset, int whence) override;
+    bool Truncate(int64_t size) override;
+    bool Flush() override;
+    std::optional<FileStat> Stat() override;
+
+    /// The descriptor, for calls that the interface of a file does not make; it stays this file's.
+    int Handle() const { return m_descriptor.Get(); }
+
+private:
+    Descriptor m_descriptor;
+};
 
 /// `OpenFile` for the local disk.
 std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode);
 
 /// Takes over, at Commit(), `size` bytes of `content`, read from its start. False, with the last error set,
 /// when they could not be delivered.
-using SpoolDelivery = std::function<bool(File& content, int64_t size)>;
+using SpoolDelivery = std::function<bool(LocalFile& content, int64_t size)>;
 
 /// A file whose content waits in an anonymous file of the temporary folder, not in memory, and goes to
 /// `deliver` at Commit(). Nothing of it is left behind. Null when the folder can take no file.

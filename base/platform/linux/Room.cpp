@@ -23,6 +23,9 @@ constexpr int64_t kCopyOnWriteBookkeeping = 4 << 20;
 // leaves room to spare.
 constexpr int64_t kHolesPerPointerBlock = 64;
 constexpr int64_t kStatBlockSize = 512;
+// What a btrfs quota counts beside the data of a save in place: the metadata that each of its few steps
+// reserves, which it refuses well before the data alone would pass the limit.
+constexpr int64_t kQuotaBookkeeping = 1 << 20;
 
 // File systems that write an overwritten block where it lies, so that an overwrite needs no room once each
 // block of its range is allocated and the file's own. Of any other, the worst is assumed.
@@ -43,13 +46,6 @@ Reservation Reserve(int descriptor, int64_t length) {
         }
     }
     return Reservation::Unsupported;
-}
-
-bool OverwritesInPlace(int descriptor) {
-    struct statfs system;
-    return ::fstatfs(descriptor, &system) == 0 &&
-           std::ranges::find(kOverwriteInPlace, static_cast<unsigned long>(system.f_type)) !=
-               std::end(kOverwriteInPlace);
 }
 
 // The room that overwriting the first `length` bytes may take, the file system's own bookkeeping included.
@@ -82,6 +78,34 @@ bool HasRoom(int descriptor, int64_t needed) {
 }
 
 }  // namespace
+
+bool OverwritesInPlace(int descriptor) {
+    struct statfs system;
+    return ::fstatfs(descriptor, &system) == 0 &&
+           std::ranges::find(kOverwriteInPlace, static_cast<unsigned long>(system.f_type)) !=
+               std::end(kOverwriteInPlace);
+}
+
+bool MakeSureOfRoom(int descriptor, int64_t length) {
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    const bool allocated = TEMP_FAILURE_RETRY(::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, status.st_size,
+                                                          length + kQuotaBookkeeping)) == 0;
+    if (!allocated && (errno == EOPNOTSUPP || errno == ENOSYS)) {
+        return true;
+    }
+    const int cause = errno;
+    // Cutting the file at its own length lets go of what lies past it, of a full disk's part too.
+    const bool released = ::ftruncate(descriptor, status.st_size) == 0;
+    if (!allocated || !released) {
+        SetLastError(ErrorFromErrno(allocated ? errno : cause));
+        return false;
+    }
+    return true;
+}
 
 bool HasRoomToWrite(int descriptor, int64_t length) {
     return HasRoom(descriptor, OverwritesInPlace(descriptor) ? length : length + kCopyOnWriteBookkeeping);

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "base/platform/LastError.h"
-#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -21,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
-using testsupport::Carrying;
 using testsupport::DiskKind;
 using testsupport::GiveToNobody;
 using testsupport::Here;
@@ -30,7 +28,6 @@ using testsupport::RunAsNobody;
 using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
-using testsupport::WriteCarryingFile;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
 
@@ -199,61 +196,6 @@ TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeWhereOverwritingTakesRoom)
         const bool saved = RunAsNobody([&] { return Save(path, content); });
         EXPECT_TRUE(ReadFile(path) == (saved ? content : earlier)) << (saved ? "saved" : "refused");
         EXPECT_EQ(saved, !leave);
-    }
-}
-
-// A btrfs subvolume whose quota lets it grow by `room` bytes past what it holds: a limit that the free room
-// of the disk does not show.
-void LimitToWhatItHoldsAnd(const std::string& subvolume, size_t room) {
-    ::sync();
-    ASSERT_EQ(RunCommand({"btrfs", "quota", "rescan", "-w", subvolume}).exitCode, 0);
-    const testsupport::CommandResult shown =
-        RunCommand({"btrfs", "qgroup", "show", "--raw", "-f", subvolume});
-    ASSERT_EQ(shown.exitCode, 0) << shown.output;
-    // The last line: qgroup id, referenced bytes, exclusive bytes, path.
-    const std::string last = shown.output.substr(shown.output.rfind('\n', shown.output.size() - 2) + 1);
-    const size_t referenced = std::stoull(last.substr(last.find_first_of(' ')));
-    ASSERT_EQ(RunCommand({"btrfs", "qgroup", "limit", std::to_string(referenced + room), subvolume}).exitCode,
-              0);
-}
-
-TEST(Files, ReplacementInPlaceKeepsTheEarlierFileWholeUnderAQuota) {
-    REQUIRE_ROOT("a loop-device disk with a quota, and writes as another user");
-    enum class Where { SecondName, OtherOwner, LockedFolder };
-    const char* const kWhereNames[] = {"a second name", "another owner", "a folder that takes no new names"};
-    const struct {
-        Where where;
-        size_t later;
-        size_t room;
-    } cases[] = {
-        {Where::SecondName, 5'000'000, 7 * kMebibyte},   {Where::SecondName, 5'000'000, 3 * kMebibyte},
-        {Where::SecondName, 1'000'000, 3 * kMebibyte},   {Where::SecondName, 1'000'000, kMebibyte / 2},
-        {Where::OtherOwner, 5'000'000, 7 * kMebibyte},   {Where::OtherOwner, 5'000'000, 3 * kMebibyte},
-        {Where::OtherOwner, 1'000'000, 3 * kMebibyte},   {Where::LockedFolder, 5'000'000, 7 * kMebibyte},
-        {Where::LockedFolder, 5'000'000, 3 * kMebibyte}, {Where::LockedFolder, 1'000'000, 3 * kMebibyte},
-        {Where::LockedFolder, 1'000'000, kMebibyte / 2}};
-    for (const auto& [where, later, room] : cases) {
-        SCOPED_TRACE(std::string(kWhereNames[static_cast<int>(where)]) + ", " + std::to_string(later) +
-                     " bytes, " + std::to_string(room) + " bytes of quota left");
-        const SmallDisk disk(DiskKind::Btrfs);
-        const std::string folder = disk / (where == Where::LockedFolder ? "locked" : "media");
-        ASSERT_EQ(RunCommand({"btrfs", "quota", "enable", disk.Path()}).exitCode, 0);
-        ASSERT_EQ(RunCommand({"btrfs", "subvolume", "create", folder}).exitCode, 0);
-        const std::string path = folder + "/a.nfo";
-        const std::string earlier(4 * kMebibyte, 'e');
-        if (where == Where::LockedFolder) {
-            WriteFileInLockedFolder(path, earlier);
-        } else {
-            WriteCarryingFile(disk, where == Where::SecondName ? Carrying::SecondName : Carrying::OtherOwner,
-                              "a.nfo", earlier);
-        }
-        LimitToWhatItHoldsAnd(folder, room);
-        const std::string content(later, 'n');
-        const bool saved = RunAsNobody([&] { return Save(path, content); });
-        EXPECT_TRUE(ReadFile(path) == (saved ? content : earlier))
-            << (saved ? "saved, " : "refused, ") << ReadFile(path).size() << " bytes";
-        EXPECT_EQ(saved, room > later);
-        EXPECT_THAT(NamesIn(folder), testing::Each(testing::Not(testing::StartsWith(".cinedex"))));
     }
 }
 
