@@ -1,11 +1,15 @@
 #include "base/platform/Files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 
 #include "base/platform/LastError.h"
@@ -15,6 +19,7 @@
 #include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -321,6 +326,85 @@ TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
         }
         EXPECT_THAT(NamesIn(folder), ElementsAre("earlier.nfo", "new.nfo"));
     }
+}
+
+/// Runs `end` at the end of the scope, however the test ends.
+template <typename End>
+struct AtEnd {
+    End end;
+    ~AtEnd() { end(); }
+};
+
+TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
+    REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
+    const SmallDisk disk(DiskKind::Ext4);
+    // A second name keeps the save in place, where it opens the earlier file at Commit().
+    const std::string path = WriteCarryingFile(disk, Carrying::SecondName, "a.nfo", "earlier").path;
+    // The holder lets go when the kernel asks it to, as a file server does.
+    auto heldUntilAsked = std::async(std::launch::async, [&] {
+        return RunAsNobody([&] {
+            sigset_t asked;
+            sigemptyset(&asked);
+            sigaddset(&asked, SIGIO);
+            sigprocmask(SIG_BLOCK, &asked, nullptr);
+            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+                return false;
+            }
+            WriteFile(disk / "leased");
+            const timespec bound{.tv_sec = 20, .tv_nsec = 0};
+            const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
+            return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
+        });
+    });
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return fs::exists(disk / "leased"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(Save(path, "new"));
+    EXPECT_TRUE(heldUntilAsked.get());
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(Files, ASaveInPlaceWritesOntoNoDeviceThatTookTheFilesName) {
+    REQUIRE_ROOT("a loop device");
+    // A small image behind the device takes whatever a fault writes.
+    const std::string blank(64 * 1024, '\0');
+    WriteFile("device.img", blank);
+    const testsupport::CommandResult attached =
+        RunCommand({"losetup", "--find", "--show", Here("device.img")});
+    ASSERT_EQ(attached.exitCode, 0) << attached.output;
+    const std::string device = attached.output.substr(0, attached.output.find('\n'));
+    const AtEnd detach{[&] { RunCommand({"losetup", "--detach", device}); }};
+    WriteFile("a.nfo", "earlier");
+    fs::create_hard_link("a.nfo", "second name");
+    const auto file = OpenFile("a.nfo", OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll("new"));
+    fs::remove("a.nfo");
+    fs::create_symlink(device, "a.nfo");
+    EXPECT_FALSE(file->Commit());
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(ReadFile("device.img") == blank);
+    EXPECT_EQ(ReadFile("second name"), "earlier");
+}
+
+TEST(Files, ASaveInPlaceWaitsForNoReaderOfAFifoThatTookTheFilesName) {
+    REQUIRE_ROOT("a save with another user's permissions");
+    WriteFile("a.nfo", "earlier");
+    fs::create_hard_link("a.nfo", "second name");
+    const auto file = OpenFile("a.nfo", OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll("new"));
+    fs::remove("a.nfo");
+    // Root may open any FIFO for reading and writing, which never waits, so the commit has nobody's
+    // permissions: a FIFO of mode 0222 it may only write.
+    const auto commitAsNobody = [&] {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        const bool committed = file->Commit();
+        ::setfsuid(0);
+        ::setfsgid(0);
+        return committed;
+    };
+    EXPECT_EQ(testsupport::SaveOntoAFifo(Here("a.nfo"), commitAsNobody, 0222), false);
+    EXPECT_EQ(ReadFile("second name"), "earlier");
 }
 
 TEST(Files, ReplacementOfAFifoWithoutAReaderFailsAtOnceAndLeavesIt) {
