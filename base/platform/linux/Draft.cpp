@@ -129,17 +129,22 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
 
 bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
     // Only root may give a file away, and only to a group it is in may a user give it. Some file systems
-    // know neither owners nor permissions, and refuse the call: what counts is the result.
+    // know neither owners nor permissions, and refuse the call: what counts is the result. The earlier
+    // file's mode and ACL would open a draft of another group to that group, which the finished file may
+    // not admit, so a draft that stays another's keeps the mode it was made with.
     std::ignore = ::fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    struct stat given;
+    if (::fstat(descriptor, &given) != 0 || given.st_uid != earlier.st_uid ||
+        given.st_gid != earlier.st_gid) {
+        return false;
+    }
     // A change of owner takes away the capabilities and the set-user-id bit, so these come after it; the
     // ACL sets the group's bits to its mask, which the mode holds already.
     if (!CarryAttributes(descriptor, earlierPath)) {
         return false;
     }
     ::fchmod(descriptor, earlier.st_mode & kModeBits);
-    struct stat given;
-    return ::fstat(descriptor, &given) == 0 && given.st_uid == earlier.st_uid &&
-           given.st_gid == earlier.st_gid && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
+    return ::fstat(descriptor, &given) == 0 && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
 }
 
 bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode) {

@@ -35,7 +35,7 @@ bool OnlyGrows(const std::string& folder);
 /// Gives the draft behind `draft` the owner, group, mode and extended attributes (the ACL among them) of the
 /// file `earlier` describes, which `earlierPath` names, and takes from it what that file does not carry.
 /// False when it cannot be given all of them: another user's file, a group the user is not in, an attribute
-/// that may not be read or set.
+/// that may not be read or set. A draft that cannot be given the owner and group is given nothing else.
 bool CarryOver(int draft, const struct stat& earlier, const std::string& earlierPath);
 
 /// Puts the draft behind `draft`, of the name `name` (empty for none), in the place of `target` at once, or

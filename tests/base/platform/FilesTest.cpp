@@ -283,6 +283,11 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
     GiveToNobody(disk / "own.nfo");
     fs::permissions(disk / "own.nfo", fs::perms{0600});
     const uint64_t earlier = StatPath(disk / "own.nfo")->inode;
+    // The user's own file of a group it is not in, which its draft cannot be given.
+    constexpr gid_t kOtherGroup = 4000;
+    WriteFile(disk / "group.nfo", "earlier");
+    ASSERT_EQ(::chown((disk / "group.nfo").c_str(), 65534, kOtherGroup), 0);
+    fs::permissions(disk / "group.nfo", fs::perms{0640});
     // The modes of the drafts, taken while their content is written.
     const auto draftModes = [&] {
         std::vector<fs::perms> modes;
@@ -295,7 +300,7 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
     };
     EXPECT_TRUE(RunAsNobody([&] {
         ::umask(027);
-        for (const char* name : {"own.nfo", "new.nfo"}) {
+        for (const char* name : {"own.nfo", "group.nfo", "new.nfo"}) {
             const auto file = OpenFile(disk / name, OpenMode::Replace);
             if (!file || !file->WriteAll(std::string("plot of ") + name) ||
                 draftModes() != std::vector{fs::perms{0600}} || !file->Commit()) {
@@ -304,8 +309,11 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
         }
         return true;
     }));
-    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("new.nfo", "own.nfo"));
+    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("group.nfo", "new.nfo", "own.nfo"));
     EXPECT_EQ(ReadFile(disk / "own.nfo"), "plot of own.nfo");
+    EXPECT_EQ(ReadFile(disk / "group.nfo"), "plot of group.nfo");
+    EXPECT_EQ(StatPath(disk / "group.nfo")->group, kOtherGroup);
+    EXPECT_EQ(fs::status(disk / "group.nfo").permissions(), fs::perms{0640});
     EXPECT_NE(StatPath(disk / "own.nfo")->inode, earlier);
     EXPECT_EQ(fs::status(disk / "own.nfo").permissions(), fs::perms{0600});
     EXPECT_EQ(ReadFile(disk / "new.nfo"), "plot of new.nfo");
