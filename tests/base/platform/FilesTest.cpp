@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 
@@ -342,6 +343,41 @@ struct AtEnd {
     End end;
     ~AtEnd() { end(); }
 };
+
+TEST(Files, ASaveFollowsNoLinkThatTheKernelWouldNotFollow) {
+    REQUIRE_ROOT("a setting of the kernel, and a link of another user's");
+    // The setting holds for the whole machine, so it is put back however the test ends.
+    const std::string setting = "/proc/sys/fs/protected_symlinks";
+    const std::string earlier = ReadFile(setting);
+    const auto set = [&](std::string_view value) {
+        return static_cast<bool>(std::ofstream(setting) << value);
+    };
+    if (earlier.empty() || !set("1")) {
+        GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    }
+    const AtEnd restore{[&] { set(earlier); }};
+    WriteFile("root's.nfo", "root's");
+    fs::permissions("root's.nfo", fs::perms{0600});
+    fs::create_directory("shared");
+    fs::permissions("shared", fs::perms{01777});
+    // In a folder that everyone may write, the kernel follows a link only for its owner.
+    ASSERT_TRUE(RunAsNobody([] { return ::symlink(Here("root's.nfo").c_str(), "shared/Film.nfo") == 0; }));
+    EXPECT_FALSE(Save("shared/Film.nfo", "new"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_EQ(ReadFile("root's.nfo"), "root's");
+    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
+    EXPECT_TRUE(fs::is_symlink("shared/Film.nfo"));
+
+    // Root's own link there is followed, and one that leads nowhere is saved over as before.
+    fs::create_symlink(Here("root's.nfo"), "shared/Own.nfo");
+    EXPECT_TRUE(Save("shared/Own.nfo", "new"));
+    EXPECT_EQ(ReadFile("root's.nfo"), "new");
+    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
+    EXPECT_TRUE(fs::is_symlink("shared/Own.nfo"));
+    fs::create_symlink("nowhere.nfo", "dangling.nfo");
+    EXPECT_TRUE(Save("dangling.nfo", "new"));
+    EXPECT_EQ(ReadFile("dangling.nfo"), "new");
+}
 
 TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
     REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
