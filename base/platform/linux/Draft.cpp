@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -18,8 +19,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kModeBits = 07777;
-constexpr mode_t kNamedDraftMode = 0600;  // another user could open a draft with a name while it is written
-constexpr int kAttempts = 16;             // for a name another process took, or a size that changed meanwhile
+constexpr int kAttempts = 16;  // for a name another process took, or a size that changed meanwhile
 
 std::string HiddenName(const std::string& folder) {
     return folder + ".cinedex-" + std::to_string(std::random_device()());
@@ -170,9 +170,11 @@ bool OnlyGrows(const std::string& folder) {
            (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
-bool PublishDraft(int draft, const std::string& name, const std::string& target) {
+bool PublishDraft(int draft, const std::string& name, const std::string& target, bool replace) {
     if (!name.empty()) {
-        if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int moved = replace ? ::rename(name.c_str(), target.c_str())
+                                  : RenameWithoutReplacing(name.c_str(), target.c_str());
+        if (moved != 0) {
             SetLastErrorFromErrno();
             return false;
         }
@@ -189,7 +191,7 @@ bool PublishDraft(int draft, const std::string& name, const std::string& target)
     if (link(target)) {
         return true;
     }
-    if (errno != EEXIST) {
+    if (errno != EEXIST || !replace) {
         SetLastErrorFromErrno();
         return false;
     }
@@ -211,6 +213,19 @@ bool PublishDraft(int draft, const std::string& name, const std::string& target)
     }
     SetLastError(kErrorAlreadyExists);
     return false;
+}
+
+int RenameWithoutReplacing(const char* from, const char* to) {
+    const int result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (result == 0 || errno != EINVAL) {
+        return result;
+    }
+    // NFS and many FUSE file systems do not know the flag.
+    if (struct stat target; ::lstat(to, &target) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
 }
 
 }  // namespace platform

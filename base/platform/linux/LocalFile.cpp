@@ -136,6 +136,16 @@ std::optional<Earlier> FindEarlier(const std::string& path) {
     return earlier;
 }
 
+// How the draft `draft`, made beside `earlier`, takes its place. A rename would part the file from its other
+// names, and from what the draft cannot be given; in a folder that only grows it would be refused, and
+// leave the name it needs behind.
+Delivery DeliveryOver(int draft, const Earlier& earlier) {
+    return earlier.status.st_nlink == 1 && !OnlyGrows(FolderOf(earlier.path)) &&
+                   CarryOver(draft, earlier.status, earlier.path)
+               ? Delivery::Publish
+               : Delivery::InPlace;
+}
+
 class ReplacementFile final : public LocalFile {
 public:
     ReplacementFile(Draft draft, std::string target, Delivery delivery)
@@ -156,12 +166,20 @@ public:
         if (!Flush()) {
             return false;
         }
-        if (m_delivery == Delivery::Create && !m_draftName.empty() &&
-            !GiveNewFileMode(Handle(), FolderOf(m_target), kNewFileMode)) {
-            return false;
+        if (m_delivery == Delivery::Create) {
+            if (!m_draftName.empty() && !GiveNewFileMode(Handle(), FolderOf(m_target), kNewFileMode)) {
+                return false;
+            }
+            if (PublishDraft(Handle(), m_draftName, m_target, false)) {
+                m_draftName.clear();
+                return true;
+            }
+            if (GetLastError() != kErrorAlreadyExists || !GoOverWhatTookTheName()) {
+                return false;
+            }
         }
         if (m_delivery != Delivery::InPlace) {
-            if (PublishDraft(Handle(), m_draftName, m_target)) {
+            if (PublishDraft(Handle(), m_draftName, m_target, true)) {
                 m_draftName.clear();
                 return true;
             }
@@ -175,6 +193,35 @@ public:
     }
 
 private:
+    // The name was taken after the draft was made. A file that took it is saved over as it would have been
+    // had it been there at the opening, never replaced by a draft that carries nothing of it; a link that
+    // leads nowhere is replaced, as it would have been.
+    bool GoOverWhatTookTheName() {
+        const std::optional<Earlier> now = FindEarlier(m_target);
+        struct stat name;
+        const bool isLink = ::lstat(m_target.c_str(), &name) == 0 && S_ISLNK(name.st_mode);
+        if (!now) {
+            if (GetLastError() != kErrorFileNotFound) {
+                return false;
+            }
+            if (!isLink) {
+                SetLastError(kErrorBusy);  // gone again meanwhile
+                return false;
+            }
+            m_delivery = Delivery::Publish;
+            return true;
+        }
+        // The draft can take the place only of a file of its own folder, and OpenEarlier() refuses any other
+        // kind.
+        m_delivery =
+            S_ISREG(now->status.st_mode) && !isLink ? DeliveryOver(Handle(), *now) : Delivery::InPlace;
+        m_target = now->path;
+        if (m_delivery == Delivery::InPlace && !m_draftName.empty()) {
+            ::fchmod(Handle(), kNamedDraftMode);  // no longer the mode of a new file
+        }
+        return true;
+    }
+
     std::string m_draftName;
     std::string m_target;
     Delivery m_delivery;
@@ -374,12 +421,8 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
         // A folder that takes no new names may still let its files be written.
         return GetLastError() == kErrorAccessDenied ? OpenDeferredInPlace(target) : nullptr;
     }
-    // A rename would part the file from its other names, and from what the draft cannot be given; in a
-    // folder that only grows it would be refused, and leave the name it needs behind.
-    const bool carried = earlier->status.st_nlink == 1 && !OnlyGrows(FolderOf(target)) &&
-                         CarryOver(draft.descriptor.Get(), earlier->status, target);
-    return std::make_unique<ReplacementFile>(std::move(draft), target,
-                                             carried ? Delivery::Publish : Delivery::InPlace);
+    const Delivery delivery = DeliveryOver(draft.descriptor.Get(), *earlier);
+    return std::make_unique<ReplacementFile>(std::move(draft), target, delivery);
 }
 
 }  // namespace
