@@ -64,7 +64,8 @@ enum class OpenMode {
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
     /// ends, and an existing file stays as it was. Meanwhile what is written is open to no one whom the
-    /// finished file would not admit.
+    /// finished file would not admit. A link stays a link, and is followed only where any opening would
+    /// follow it; a file that takes the name before Commit() counts as an existing one.
     /// Where the new file cannot be given all of that, where the existing one has other names, where it
     /// may not be renamed over, or in a folder where names can be added but not removed, Commit() writes
     /// the content over the existing file instead; so it does in a folder that takes no new names, and on

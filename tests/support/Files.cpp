@@ -53,10 +53,10 @@ std::string Here(const std::string& relative) {
     return relative.empty() ? fs::current_path() : fs::current_path() / relative;
 }
 
-std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<bool()>& save) {
+std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<bool()>& save, unsigned mode) {
     using namespace std::chrono_literals;
     fs::create_directories(fs::absolute(path).parent_path());
-    if (::mkfifo(path.c_str(), 0666) != 0) {
+    if (::mkfifo(path.c_str(), mode) != 0 || ::chmod(path.c_str(), mode) != 0) {
         throw std::runtime_error("cannot make the FIFO " + path);
     }
     auto answer = std::async(std::launch::async, save);

@@ -32,10 +32,11 @@ void WriteFileInLockedFolder(const std::string& path, std::string_view content);
 /// A file's content; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-/// Makes a FIFO at `path` and runs `save`, which writes there: gives its answer when it came without a
-/// reader, and nothing when `save` waited for one and was freed by one a few seconds on. The FIFO stays.
-/// Throws when it cannot be made.
-std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<bool()>& save);
+/// Makes a FIFO of mode `mode` at `path` and runs `save`, which writes there: gives its answer when it came
+/// without a reader, and nothing when `save` waited for one and was freed by one a few seconds on. The FIFO
+/// stays. Throws when it cannot be made.
+std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<bool()>& save,
+                                  unsigned mode = 0666);
 
 /// The absolute form of a path relative to the current folder, which is a fresh one for every test.
 std::string Here(const std::string& relative = {});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <tuple>
@@ -18,8 +19,7 @@ namespace platform {
 namespace {
 
 constexpr mode_t kModeBits = 07777;
-constexpr mode_t kNamedDraftMode = 0600;  // another user could open a draft with a name while it is written
-constexpr int kAttempts = 16;             // for a name another process took, or a size that changed meanwhile
+constexpr int kAttempts = 16;  // for a name another process took, or a size that changed meanwhile
 
 std::string HiddenName(const std::string& folder) {
     return folder + ".cinedex-" + std::to_string(std::random_device()());
@@ -129,17 +129,22 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
 
 bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
     // Only root may give a file away, and only to a group it is in may a user give it. Some file systems
-    // know neither owners nor permissions, and refuse the call: what counts is the result.
+    // know neither owners nor permissions, and refuse the call: what counts is the result. The earlier
+    // file's mode and ACL would open a draft of another group to that group, which the finished file may
+    // not admit, so a draft that stays another's keeps the mode it was made with.
     std::ignore = ::fchown(descriptor, earlier.st_uid, earlier.st_gid);
+    struct stat given;
+    if (::fstat(descriptor, &given) != 0 || given.st_uid != earlier.st_uid ||
+        given.st_gid != earlier.st_gid) {
+        return false;
+    }
     // A change of owner takes away the capabilities and the set-user-id bit, so these come after it; the
     // ACL sets the group's bits to its mask, which the mode holds already.
     if (!CarryAttributes(descriptor, earlierPath)) {
         return false;
     }
     ::fchmod(descriptor, earlier.st_mode & kModeBits);
-    struct stat given;
-    return ::fstat(descriptor, &given) == 0 && given.st_uid == earlier.st_uid &&
-           given.st_gid == earlier.st_gid && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
+    return ::fstat(descriptor, &given) == 0 && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
 }
 
 bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode) {
@@ -165,9 +170,11 @@ bool OnlyGrows(const std::string& folder) {
            (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0;
 }
 
-bool PublishDraft(int draft, const std::string& name, const std::string& target) {
+bool PublishDraft(int draft, const std::string& name, const std::string& target, bool replace) {
     if (!name.empty()) {
-        if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int moved = replace ? ::rename(name.c_str(), target.c_str())
+                                  : RenameWithoutReplacing(name.c_str(), target.c_str());
+        if (moved != 0) {
             SetLastErrorFromErrno();
             return false;
         }
@@ -184,7 +191,7 @@ bool PublishDraft(int draft, const std::string& name, const std::string& target)
     if (link(target)) {
         return true;
     }
-    if (errno != EEXIST) {
+    if (errno != EEXIST || !replace) {
         SetLastErrorFromErrno();
         return false;
     }
@@ -206,6 +213,19 @@ bool PublishDraft(int draft, const std::string& name, const std::string& target)
     }
     SetLastError(kErrorAlreadyExists);
     return false;
+}
+
+int RenameWithoutReplacing(const char* from, const char* to) {
+    const int result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (result == 0 || errno != EINVAL) {
+        return result;
+    }
+    // NFS and many FUSE file systems do not know the flag.
+    if (struct stat target; ::lstat(to, &target) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
 }
 
 }  // namespace platform

@@ -8,6 +8,9 @@ struct stat;
 
 namespace platform {
 
+/// The mode of a draft with a name while it is written.
+constexpr unsigned kNamedDraftMode = 0600;
+
 /// A file written beside another before it takes that one's place.
 struct Draft {
     Descriptor descriptor;
@@ -35,12 +38,17 @@ bool OnlyGrows(const std::string& folder);
 /// Gives the draft behind `draft` the owner, group, mode and extended attributes (the ACL among them) of the
 /// file `earlier` describes, which `earlierPath` names, and takes from it what that file does not carry.
 /// False when it cannot be given all of them: another user's file, a group the user is not in, an attribute
-/// that may not be read or set.
+/// that may not be read or set. A draft that cannot be given the owner and group is given nothing else.
 bool CarryOver(int draft, const struct stat& earlier, const std::string& earlierPath);
 
 /// Puts the draft behind `draft`, of the name `name` (empty for none), in the place of `target` at once, or
-/// in a new one; a draft without a name takes a new one without a rename. False, with the last error set,
-/// when it stays where it was ("access denied" or "busy" where the folder or the target refused).
-bool PublishDraft(int draft, const std::string& name, const std::string& target);
+/// in a new one; a draft without a name takes a new one without a rename. Unless `replace`, only a free
+/// name is taken ("already exists" otherwise). False, with the last error set, when it stays where it was
+/// ("access denied" or "busy" where the folder or the target refused).
+bool PublishDraft(int draft, const std::string& name, const std::string& target, bool replace);
+
+/// rename() that fails with EEXIST where `to` exists. Only where the file system knows RENAME_NOREPLACE does
+/// that hold for a name that appears while the call runs. -1, with errno set, on failure.
+int RenameWithoutReplacing(const char* from, const char* to);
 
 }  // namespace platform

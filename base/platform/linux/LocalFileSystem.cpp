@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/platform/LastError.h"
+#include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/LocalFile.h"
 
@@ -52,19 +53,6 @@ std::optional<FolderEntry> Describe(int folder, const char* name) {
     // Not every file system records when a file was made.
     entry.createTime = (status.stx_mask & STATX_BTIME) != 0 ? status.stx_btime.tv_sec : entry.modifyTime;
     return entry;
-}
-
-int RenameWithoutReplacing(const char* from, const char* to) {
-    const int result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-    if (result == 0 || errno != EINVAL) {
-        return result;
-    }
-    // NFS and many FUSE file systems do not know the flag.
-    if (struct stat target; ::lstat(to, &target) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from, to);
 }
 
 class LocalDisk final : public FileSystem {

@@ -1,11 +1,16 @@
 #include "base/platform/Files.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sched.h>
+#include <sys/fsuid.h>
 #include <sys/mount.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <optional>
 
 #include "base/platform/LastError.h"
@@ -14,6 +19,7 @@
 #include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -220,6 +226,11 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
     GiveToNobody(disk / "own.nfo");
     fs::permissions(disk / "own.nfo", fs::perms{0600});
     const uint64_t earlier = StatPath(disk / "own.nfo")->inode;
+    // The user's own file of a group it is not in, which its draft cannot be given.
+    constexpr gid_t kOtherGroup = 4000;
+    WriteFile(disk / "group.nfo", "earlier");
+    ASSERT_EQ(::chown((disk / "group.nfo").c_str(), 65534, kOtherGroup), 0);
+    fs::permissions(disk / "group.nfo", fs::perms{0640});
     // The modes of the drafts, taken while their content is written.
     const auto draftModes = [&] {
         std::vector<fs::perms> modes;
@@ -232,7 +243,7 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
     };
     EXPECT_TRUE(RunAsNobody([&] {
         ::umask(027);
-        for (const char* name : {"own.nfo", "new.nfo"}) {
+        for (const char* name : {"own.nfo", "group.nfo", "new.nfo"}) {
             const auto file = OpenFile(disk / name, OpenMode::Replace);
             if (!file || !file->WriteAll(std::string("plot of ") + name) ||
                 draftModes() != std::vector{fs::perms{0600}} || !file->Commit()) {
@@ -241,8 +252,11 @@ TEST(Files, ADraftWithANameIsOpenToNoOtherUserBeforeItTakesItsPlace) {
         }
         return true;
     }));
-    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("new.nfo", "own.nfo"));
+    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("group.nfo", "new.nfo", "own.nfo"));
     EXPECT_EQ(ReadFile(disk / "own.nfo"), "plot of own.nfo");
+    EXPECT_EQ(ReadFile(disk / "group.nfo"), "plot of group.nfo");
+    EXPECT_EQ(StatPath(disk / "group.nfo")->group, kOtherGroup);
+    EXPECT_EQ(fs::status(disk / "group.nfo").permissions(), fs::perms{0640});
     EXPECT_NE(StatPath(disk / "own.nfo")->inode, earlier);
     EXPECT_EQ(fs::status(disk / "own.nfo").permissions(), fs::perms{0600});
     EXPECT_EQ(ReadFile(disk / "new.nfo"), "plot of new.nfo");
@@ -263,6 +277,148 @@ TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
         }
         EXPECT_THAT(NamesIn(folder), ElementsAre("earlier.nfo", "new.nfo"));
     }
+}
+
+/// Runs `end` at the end of the scope, however the test ends.
+template <typename End>
+struct AtEnd {
+    End end;
+    ~AtEnd() { end(); }
+};
+
+TEST(Files, ASaveFollowsNoLinkThatTheKernelWouldNotFollow) {
+    REQUIRE_ROOT("a setting of the kernel, and a link of another user's");
+    // The setting holds for the whole machine, so it is put back however the test ends.
+    const std::string setting = "/proc/sys/fs/protected_symlinks";
+    const std::string earlier = ReadFile(setting);
+    const auto set = [&](std::string_view value) {
+        return static_cast<bool>(std::ofstream(setting) << value);
+    };
+    if (earlier.empty() || !set("1")) {
+        GTEST_SKIP() << "cannot set fs.protected_symlinks here";
+    }
+    const AtEnd restore{[&] { set(earlier); }};
+    WriteFile("root's.nfo", "root's");
+    fs::permissions("root's.nfo", fs::perms{0600});
+    fs::create_directory("shared");
+    fs::permissions("shared", fs::perms{01777});
+    // In a folder that everyone may write, the kernel follows a link only for its owner.
+    ASSERT_TRUE(RunAsNobody([] { return ::symlink(Here("root's.nfo").c_str(), "shared/Film.nfo") == 0; }));
+    EXPECT_FALSE(Save("shared/Film.nfo", "new"));
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_EQ(ReadFile("root's.nfo"), "root's");
+    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
+    EXPECT_TRUE(fs::is_symlink("shared/Film.nfo"));
+
+    // Root's own link there is followed, and one that leads nowhere is saved over as before.
+    fs::create_symlink(Here("root's.nfo"), "shared/Own.nfo");
+    EXPECT_TRUE(Save("shared/Own.nfo", "new"));
+    EXPECT_EQ(ReadFile("root's.nfo"), "new");
+    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
+    EXPECT_TRUE(fs::is_symlink("shared/Own.nfo"));
+    fs::create_symlink("nowhere.nfo", "dangling.nfo");
+    EXPECT_TRUE(Save("dangling.nfo", "new"));
+    EXPECT_EQ(ReadFile("dangling.nfo"), "new");
+}
+
+TEST(Files, AFileThatTakesTheNameWhileANewOneIsWrittenIsSavedOverNotReplacedBare) {
+    REQUIRE_ROOT("a loop-device disk, a FUSE mount, and a file of another user's");
+    for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Fuse}) {
+        // A second name makes the save go in place, where the draft cannot carry the file's.
+        for (const bool secondName : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + (secondName ? ", with a second name" : ""));
+            const SmallDisk disk(kind);
+            const std::string path = disk / "media/backdrop.jpg";
+            fs::create_directory(disk / "media");
+            fs::permissions(disk / "media", fs::perms{0777});
+            auto file = OpenFile(path, OpenMode::Replace);
+            ASSERT_TRUE(file && file->WriteAll("image"));
+            ASSERT_TRUE(RunAsNobody([&] {
+                const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                return made >= 0 && ::write(made, "nobody's", 8) == 8 && ::close(made) == 0 &&
+                       (!secondName || ::link(path.c_str(), (disk / "media/second name").c_str()) == 0);
+            }));
+            EXPECT_TRUE(file->Commit());
+            file.reset();  // and with it a draft with a name
+            EXPECT_EQ(ReadFile(path), "image");
+            EXPECT_EQ(StatPath(path)->user, 65534U);
+            EXPECT_EQ(fs::status(path).permissions(), fs::perms{0600});
+            EXPECT_EQ(StatPath(path)->linkCount, secondName ? 2U : 1U);
+            EXPECT_EQ(NamesIn(disk / "media").size(), secondName ? 2U : 1U);
+        }
+    }
+}
+
+TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
+    REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
+    const SmallDisk disk(DiskKind::Ext4);
+    // A second name keeps the save in place, where it opens the earlier file at Commit().
+    const std::string path = WriteCarryingFile(disk, Carrying::SecondName, "a.nfo", "earlier").path;
+    // The holder lets go when the kernel asks it to, as a file server does.
+    auto heldUntilAsked = std::async(std::launch::async, [&] {
+        return RunAsNobody([&] {
+            sigset_t asked;
+            sigemptyset(&asked);
+            sigaddset(&asked, SIGIO);
+            sigprocmask(SIG_BLOCK, &asked, nullptr);
+            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+                return false;
+            }
+            WriteFile(disk / "leased");
+            const timespec bound{.tv_sec = 20, .tv_nsec = 0};
+            const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
+            return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
+        });
+    });
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return fs::exists(disk / "leased"); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(Save(path, "new"));
+    EXPECT_TRUE(heldUntilAsked.get());
+    EXPECT_EQ(ReadFile(path), "new");
+}
+
+TEST(Files, ASaveInPlaceWritesOntoNoDeviceThatTookTheFilesName) {
+    REQUIRE_ROOT("a loop device");
+    // A small image behind the device takes whatever a fault writes.
+    const std::string blank(64 * 1024, '\0');
+    WriteFile("device.img", blank);
+    const testsupport::CommandResult attached =
+        RunCommand({"losetup", "--find", "--show", Here("device.img")});
+    ASSERT_EQ(attached.exitCode, 0) << attached.output;
+    const std::string device = attached.output.substr(0, attached.output.find('\n'));
+    const AtEnd detach{[&] { RunCommand({"losetup", "--detach", device}); }};
+    WriteFile("a.nfo", "earlier");
+    fs::create_hard_link("a.nfo", "second name");
+    const auto file = OpenFile("a.nfo", OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll("new"));
+    fs::remove("a.nfo");
+    fs::create_symlink(device, "a.nfo");
+    EXPECT_FALSE(file->Commit());
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_TRUE(ReadFile("device.img") == blank);
+    EXPECT_EQ(ReadFile("second name"), "earlier");
+}
+
+TEST(Files, ASaveInPlaceWaitsForNoReaderOfAFifoThatTookTheFilesName) {
+    REQUIRE_ROOT("a save with another user's permissions");
+    WriteFile("a.nfo", "earlier");
+    fs::create_hard_link("a.nfo", "second name");
+    const auto file = OpenFile("a.nfo", OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll("new"));
+    fs::remove("a.nfo");
+    // Root may open any FIFO for reading and writing, which never waits, so the commit has nobody's
+    // permissions: a FIFO of mode 0222 it may only write.
+    const auto commitAsNobody = [&] {
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        const bool committed = file->Commit();
+        ::setfsuid(0);
+        ::setfsgid(0);
+        return committed;
+    };
+    EXPECT_EQ(testsupport::SaveOntoAFifo(Here("a.nfo"), commitAsNobody, 0222), false);
+    EXPECT_EQ(ReadFile("second name"), "earlier");
 }
 
 TEST(Files, ReplacementOfAFifoWithoutAReaderFailsAtOnceAndLeavesIt) {
