@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "base/platform/LastError.h"
+#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
+using testsupport::Carrying;
 using testsupport::DiskKind;
 using testsupport::GiveToNobody;
 using testsupport::Here;
@@ -34,6 +36,7 @@ using testsupport::RunAsNobody;
 using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
+using testsupport::WriteCarryingFile;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
 
