@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/utils/StringUtils.h"
 #include "tests/support/WaitUntil.h"
@@ -23,6 +24,18 @@ EXPORT_DEFAULTS { Protocols = 3; Access_Type = RW; Squash = None; Attr_Expiratio
 EXPORT { Export_Id = 1; Path = "@/media"; FSAL { Name = VFS; } }
 EXPORT { Export_Id = 2; Path = "@/media2"; FSAL { Name = VFS; } }
 )";
+
+// In the sandbox the server logs critical lines of its own (it finds no D-Bus and no keytab), but only after
+// it has loaded the exports: the first one says why an export is missing.
+std::string FirstCriticalMessage(const std::string& log) {
+    constexpr std::string_view kLevel = " :CRIT :";
+    const std::size_t level = log.find(kLevel);
+    if (level == std::string::npos) {
+        return "its log names no cause";
+    }
+    const std::size_t start = level + kLevel.size();
+    return log.substr(start, log.find('\n', start) - start);
+}
 
 }  // namespace
 
@@ -55,8 +68,10 @@ void NfsServer::Start() {
     for (const char* name : {"media", "media2"}) {
         const bool served = answered && exports.output.find("\n" + Path(name) + " ") != std::string::npos;
         if (!served && std::filesystem::exists(Path(name))) {
-            throw std::runtime_error("ganesha.nfsd does not serve " + Path(name) + ": " + ReadFile(log) +
-                                     "showmount: " + exports.output);
+            const std::string why =
+                answered ? FirstCriticalMessage(ReadFile(log)) : "showmount had no answer";
+            throw std::runtime_error("ganesha.nfsd does not serve " + Path(name) + ": " + why + "\n" +
+                                     ReadFile(log) + "showmount: " + exports.output);
         }
     }
 }
