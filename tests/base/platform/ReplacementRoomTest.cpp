@@ -286,6 +286,21 @@ TEST(ReplacementRoom, NearlyFullXfsWithSharedBlocks) {
                    Rooms(0, 160 * kKibibyte, 16 * kKibibyte));
 }
 
+TEST(ReplacementRoom, AFailureAfterTheFileWasCutGivesItsEarlierBlocksBack) {
+    REQUIRE_ROOT("a loop-device disk");
+    const SmallDisk disk(DiskKind::Btrfs);
+    const std::string earlier = Pattern('e', 100'000);
+    const std::string path = WriteCarryingFile(disk, Carrying::SecondName, "a.nfo", earlier).path;
+    // A draft made while the folder does not copy on write cannot share its blocks with the file, which
+    // does, while the copy of the file's blocks, made at Commit(), can: the step after the cut fails.
+    Succeed({"chattr", "+C", disk / "media"});
+    const auto file = OpenFile(path, OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll(Pattern('n', 50'000)));
+    Succeed({"chattr", "-C", disk / "media"});
+    EXPECT_FALSE(file->Commit());
+    EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes";
+}
+
 TEST(ReplacementRoom, TheContentIsSavedWhereTheQuotaLetsItIn) {
     REQUIRE_ROOT("a loop-device disk with a quota, and writes as another user");
     const struct {
