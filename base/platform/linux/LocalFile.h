@@ -26,8 +26,19 @@ private:
     Descriptor m_descriptor;
 };
 
+/// The permissions of a new file, less the host's umask.
+constexpr unsigned kNewFileMode = 0666;
+
 /// `OpenFile` for the local disk.
 std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode);
+
+/// Opens `path` with the flags of open(2), and `kNewFileMode` for a file it makes. A FIFO opened with
+/// O_NONBLOCK fails at once where it has no reader, and is then written as if opened without it. Null, with
+/// the last error set, on failure; a folder cannot be opened ("access denied").
+std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags);
+
+/// The temporary folder, without a "/" at its end.
+std::string TemporaryFolder();
 
 /// Takes over, at Commit(), `size` bytes of `content`, read from its start. False, with the last error set,
 /// when they could not be delivered.
