@@ -218,11 +218,8 @@ std::vector<size_t> Rooms(size_t from, size_t to, size_t step, const std::vector
 // steps of a save in place take is more than a few KiB: the smaller rooms are where the save may be refused
 // part way, and the larger ones where it is taken or refused before the first change.
 std::vector<size_t> QuotaRooms(size_t later) {
-    std::vector<size_t> rooms = Rooms(later - 32 * kKibibyte, later + 192 * kKibibyte, 8 * kKibibyte);
-    const std::vector<size_t> larger =
-        Rooms(later + 960 * kKibibyte, later + 1280 * kKibibyte, 16 * kKibibyte);
-    rooms.insert(rooms.end(), larger.begin(), larger.end());
-    return rooms;
+    return Rooms(later - 32 * kKibibyte, later + 192 * kKibibyte, 8 * kKibibyte,
+                 Rooms(later + 960 * kKibibyte, later + 1536 * kKibibyte, 32 * kKibibyte));
 }
 
 TEST(ReplacementRoom, BtrfsQuotaWithTheContentInTheTemporaryFolder) {
@@ -263,7 +260,8 @@ TEST(ReplacementRoom, CompressedBtrfsQuota) {
                  .earlier = earlier,
                  .later = later,
                  .compressed = true},
-                Rooms(0, 1536 * kKibibyte, 64 * kKibibyte, {3 * kMebibyte, 4 * kMebibyte, 5 * kMebibyte}));
+                Rooms(0, 1536 * kKibibyte, 64 * kKibibyte,
+                      {3 * kMebibyte, 4 * kMebibyte, 5 * kMebibyte, 6 * kMebibyte, 7 * kMebibyte}));
         }
     }
 }
@@ -283,7 +281,7 @@ TEST(ReplacementRoom, NearlyFullXfsWithSharedBlocks) {
                     .earlier = 1'000,
                     .later = 70'000,
                     .earlierShared = true},
-                   Rooms(0, 160 * kKibibyte, 16 * kKibibyte));
+                   Rooms(0, 224 * kKibibyte, 16 * kKibibyte));
 }
 
 TEST(ReplacementRoom, AFailureAfterTheFileWasCutGivesItsEarlierBlocksBack) {
