@@ -127,6 +127,14 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
     return CreateHidden(folder, kNamedDraftMode & mode);
 }
 
+Descriptor OpenUnnamed(const std::string& folder, unsigned mode) {
+    Draft draft = OpenDraft(folder, mode);
+    if (!draft.name.empty()) {
+        ::unlink(draft.name.c_str());
+    }
+    return std::move(draft.descriptor);
+}
+
 bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
     // Only root may give a file away, and only to a group it is in may a user give it. Some file systems
     // know neither owners nor permissions, and refuse the call: what counts is the result. The earlier

@@ -26,6 +26,11 @@ struct Draft {
 /// CarryOver() or GiveNewFileMode(). Any thread may call it.
 Draft OpenDraft(const std::string& folder, unsigned mode);
 
+/// A file in `folder` (with its "/" at the end), readable and writable, that no name leads to, with the
+/// permissions `mode` less the umask; empty, with the last error set, when the folder takes none. Where the
+/// file system cannot make a file without a name, it has one only for a moment. Any thread may call it.
+Descriptor OpenUnnamed(const std::string& folder, unsigned mode);
+
 /// Gives the draft behind `draft` the mode that a new file made in `folder` with the permissions `mode`
 /// gets there: less the umask, or as the folder's default ACL says. False, with the last error set, when
 /// that cannot be learnt or given.

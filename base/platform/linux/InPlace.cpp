@@ -15,17 +15,12 @@ namespace {
 
 constexpr unsigned kCopyMode = 0600;  // it holds the earlier content, which is not everyone's to read
 
-// Writes `size` bytes of `content` over `target`, whose blocks are overwritten where they lie. The blocks
-// to be overwritten are made sure of before anything changes, where that can be done ahead, so that cutting
-// the file back never has to copy a block it shares; then the part past the earlier end goes first and is
-// flushed, and the overwrite waits until the rest of the room it may need is sure. Should any of that fail,
-// cutting the file back to its earlier length leaves it as it was. Nothing is read from the target, which
-// may be a file that can only be written.
+// Writes `size` bytes of `content` over `target`, whose blocks are overwritten where they lie. The part past
+// the earlier end goes first and is flushed, and the overwrite waits until the room it may need is sure:
+// should either fail, cutting the file back to its earlier length leaves it as it was. Nothing is read from
+// the target, which may be a file that can only be written.
 bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) {
     const int64_t overwritten = std::min(size, earlier);
-    if (!ReserveOverwrite(target.Handle(), overwritten)) {
-        return false;
-    }
     const bool extended = size <= earlier || (content.Seek(earlier, SEEK_SET) == earlier &&
                                               target.Seek(earlier, SEEK_SET) == earlier &&
                                               CopyBytes(content, target, size - earlier) && target.Flush());
@@ -51,15 +46,11 @@ bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) 
 // where the file cannot share its blocks with the copy or the content.
 std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const ContentPlace& place,
                                  LocalFile& target, int64_t earlier) {
-    Draft draft = OpenDraft(place.folder, kCopyMode);
-    if (!draft.descriptor) {
+    Descriptor unnamed = OpenUnnamed(place.folder, kCopyMode);
+    if (!unnamed) {
         return std::nullopt;
     }
-    // Where the file system cannot make a file without a name, this one has its name only for a moment.
-    if (!draft.name.empty()) {
-        ::unlink(draft.name.c_str());
-    }
-    LocalFile copy(std::move(draft.descriptor));
+    LocalFile copy(std::move(unnamed));
     // A range of a length that is no whole number of blocks may only end where its file ends.
     const Sharing kept = ShareBlocks(target.Handle(), 0, copy.Handle(), 0, earlier);
     if (kept == Sharing::Unsupported) {

@@ -146,15 +146,8 @@ std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode) {
 }
 
 std::unique_ptr<File> OpenSpool(SpoolDelivery deliver) {
-    Draft draft = OpenDraft(TemporaryFolder() + "/", kSpoolMode);
-    if (!draft.descriptor) {
-        return nullptr;
-    }
-    // Where the file system cannot make a file without a name, this one has its name only for a moment.
-    if (!draft.name.empty()) {
-        ::unlink(draft.name.c_str());
-    }
-    return std::make_unique<Spool>(std::move(draft.descriptor), std::move(deliver));
+    Descriptor unnamed = OpenUnnamed(TemporaryFolder() + "/", kSpoolMode);
+    return unnamed ? std::make_unique<Spool>(std::move(unnamed), std::move(deliver)) : nullptr;
 }
 
 bool CopyBytes(File& from, File& to, int64_t size) {

@@ -268,20 +268,22 @@ TEST(ReplacementRoom, CompressedBtrfsQuota) {
 
 TEST(ReplacementRoom, NearlyFullXfsWithSharedBlocks) {
     REQUIRE_ROOT("loop-device disks, and writes as another user");
-    SaveAtEachRoom({.kind = DiskKind::Xfs,
-                    .limit = Limit::FreeRoom,
-                    .where = Where::LockedFolder,
-                    .earlier = 10'000,
-                    .later = 5'000,
-                    .earlierShared = true},
-                   Rooms(0, 48 * kKibibyte, 4 * kKibibyte));
-    SaveAtEachRoom({.kind = DiskKind::Xfs,
-                    .limit = Limit::FreeRoom,
-                    .where = Where::OtherOwner,
-                    .earlier = 1'000,
-                    .later = 70'000,
-                    .earlierShared = true},
-                   Rooms(0, 224 * kKibibyte, 16 * kKibibyte));
+    const struct {
+        Where where;
+        size_t earlier;
+        size_t later;
+        std::vector<size_t> rooms;
+    } cases[] = {{Where::LockedFolder, 10'000, 5'000, Rooms(0, 48 * kKibibyte, 4 * kKibibyte)},
+                 {Where::OtherOwner, 1'000, 70'000, Rooms(0, 224 * kKibibyte, 16 * kKibibyte)}};
+    for (const auto& [where, earlier, later, rooms] : cases) {
+        SaveAtEachRoom({.kind = DiskKind::Xfs,
+                        .limit = Limit::FreeRoom,
+                        .where = where,
+                        .earlier = earlier,
+                        .later = later,
+                        .earlierShared = true},
+                       rooms);
+    }
 }
 
 TEST(ReplacementRoom, AFailureAfterTheFileWasCutGivesItsEarlierBlocksBack) {
