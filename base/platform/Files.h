@@ -64,8 +64,12 @@ enum class OpenMode {
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
     /// ends, and an existing file stays as it was. Meanwhile what is written is open to no one whom the
-    /// finished file would not admit. A link stays a link, and is followed only where any opening would
-    /// follow it; a file that takes the name before Commit() counts as an existing one.
+    /// finished file would not admit. The folder part of the path is followed as any opening follows it.
+    /// A link in the file's own name stays a link, and is followed only where each link on the way is the
+    /// caller's or belongs to the owner of the file it leads to, and to make the file that it names only
+    /// where each is the caller's ("access denied" otherwise). The save stays with the folder and the file
+    /// that it found: where by Commit() the name leads elsewhere, it fails ("busy") and changes nothing, and
+    /// a file that took a free name meanwhile counts as an existing one.
     /// Where the new file cannot be given all of that, where the existing one has other names, where it
     /// may not be renamed over, or in a folder where names can be added but not removed, Commit() writes
     /// the content over the existing file instead; so it does in a folder that takes no new names, and on
@@ -73,8 +77,10 @@ enum class OpenMode {
     /// local disk that happens only once the room it needs is sure, and where the file system can share
     /// blocks between files (btrfs, XFS) without writing over any block of the existing file, so that a
     /// quota cannot stop it part way: without the room, Commit() fails and the file stays as it was, unless
-    /// another writer takes the room meanwhile. On a share a failure part way damages the file. A device
-    /// cannot wait; for it this is `Overwrite`. A FIFO without a reader fails at once ("not ready").
+    /// another writer takes the room meanwhile. On a share a failure part way damages the file. A FIFO or a
+    /// character device cannot wait, and is written at once where an opening that could make it would be
+    /// allowed; one without a reader fails at once ("not ready"). A disk or a folder is never written
+    /// ("access denied").
     Replace,
 };
 

@@ -82,9 +82,13 @@ CommandResult RunCommand(const std::vector<std::string>& command) {
 }
 
 bool RunAsNobody(const std::function<bool()>& work) {
+    return RunAs(kNobody, work);
+}
+
+bool RunAs(uid_t user, const std::function<bool()>& work) {
     const pid_t child = fork();
     if (child == 0) {
-        const bool dropped = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+        const bool dropped = setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
         _exit(dropped && work() ? 0 : 1);
     }
     int status = 0;
@@ -93,8 +97,12 @@ bool RunAsNobody(const std::function<bool()>& work) {
 }
 
 void GiveToNobody(const std::string& path) {
-    if (::chown(path.c_str(), kNobody, kNobody) != 0) {
-        throw std::runtime_error("cannot give " + path + " to nobody");
+    GiveTo(path, kNobody);
+}
+
+void GiveTo(const std::string& path, uid_t user) {
+    if (::lchown(path.c_str(), user, user) != 0) {
+        throw std::runtime_error("cannot give " + path + " to " + std::to_string(user));
     }
 }
 

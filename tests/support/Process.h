@@ -45,8 +45,16 @@ CommandResult RunCommand(const std::vector<std::string>& command);
 /// not for root; the caller needs root. Whether `work` returned true.
 bool RunAsNobody(const std::function<bool()>& work);
 
+/// Runs `work` as RunAsNobody does, as the user `user` and the group of the same number, which need not be
+/// known to the system.
+bool RunAs(uid_t user, const std::function<bool()>& work);
+
 /// Gives a file to the user and group that RunAsNobody runs as; the caller needs root. Throws on failure.
 void GiveToNobody(const std::string& path);
+
+/// Gives a file, or a link itself, to the user `user` and the group of the same number; the caller needs
+/// root. Throws on failure.
+void GiveTo(const std::string& path, uid_t user);
 
 /// Runs `work` as RunAsNobody does, and gives the most memory that the child held meanwhile, the part it
 /// shares with this process included; nothing when `work` failed.

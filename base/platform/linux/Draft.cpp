@@ -13,17 +13,13 @@
 #include <vector>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/LocalFile.h"
+#include "base/platform/linux/Paths.h"
 
 namespace platform {
 namespace {
 
 constexpr mode_t kModeBits = 07777;
 constexpr int kAttempts = 16;  // for a name another process took, or a size that changed meanwhile
-
-std::string HiddenName(const std::string& folder) {
-    return folder + ".cinedex-" + std::to_string(std::random_device()());
-}
 
 /// What `read(buffer, size)` gives, with a buffer that grows until the answer fits, as the calls of the
 /// extended attributes want: a size of 0 asks for the size, and another writer may change it meanwhile.
@@ -63,7 +59,9 @@ std::optional<std::vector<std::string>> AttributeNames(List list) {
     return result;
 }
 
-bool CarryAttributes(int draft, const std::string& earlierPath) {
+bool CarryAttributes(int draft, int earlierFile) {
+    // The calls that take a descriptor refuse one opened with O_PATH; the kernel's name of it does not.
+    const std::string earlierPath = DescriptorPath(earlierFile);
     const char* const earlier = earlierPath.c_str();
     const auto wanted =
         AttributeNames([&](char* buffer, size_t size) { return ::listxattr(earlier, buffer, size); });
@@ -95,18 +93,18 @@ bool CarryAttributes(int draft, const std::string& earlierPath) {
 
 /// A new file of a hidden name in `folder`, with the permissions `mode` less the umask; without a
 /// descriptor, and with the last error set, when none could be made.
-Draft CreateHidden(const std::string& folder, unsigned mode) {
+Draft CreateHidden(const HeldFolder& folder, unsigned mode) {
     Draft made;
     for (int attempt = 0; attempt < kAttempts && !made.descriptor; ++attempt) {
-        made.name = HiddenName(folder);
-        made.descriptor = Descriptor(TEMP_FAILURE_RETRY(
-            ::open(made.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
+        made.name = HiddenName();
+        made.descriptor = Descriptor(TEMP_FAILURE_RETRY(::openat(
+            folder.Get(), made.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode)));
         if (!made.descriptor && errno != EEXIST) {
             break;
         }
     }
     if (!made.descriptor) {
-        SetLastErrorForPath(made.name);
+        SetLastErrorFromErrno();
         made.name.clear();
     }
     return made;
@@ -114,12 +112,17 @@ Draft CreateHidden(const std::string& folder, unsigned mode) {
 
 }  // namespace
 
-Draft OpenDraft(const std::string& folder, unsigned mode) {
-    Draft draft{Descriptor(TEMP_FAILURE_RETRY(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode))),
-                {}};
+std::string HiddenName() {
+    return ".cinedex-" + std::to_string(std::random_device()());
+}
+
+Draft OpenDraft(const HeldFolder& folder, unsigned mode) {
+    Draft draft{
+        Descriptor(TEMP_FAILURE_RETRY(::openat(folder.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode))),
+        {}};
     if (draft.descriptor || (errno != EOPNOTSUPP && errno != EISDIR)) {
         if (!draft.descriptor) {
-            SetLastErrorForPath(folder);
+            SetLastErrorFromErrno();
         }
         return draft;
     }
@@ -127,15 +130,15 @@ Draft OpenDraft(const std::string& folder, unsigned mode) {
     return CreateHidden(folder, kNamedDraftMode & mode);
 }
 
-Descriptor OpenUnnamed(const std::string& folder, unsigned mode) {
+Descriptor OpenUnnamed(const HeldFolder& folder, unsigned mode) {
     Draft draft = OpenDraft(folder, mode);
     if (!draft.name.empty()) {
-        ::unlink(draft.name.c_str());
+        folder.Remove(draft.name);
     }
     return std::move(draft.descriptor);
 }
 
-bool CarryOver(int descriptor, const struct stat& earlier, const std::string& earlierPath) {
+bool CarryOver(int descriptor, const struct stat& earlier, int earlierFile) {
     // Only root may give a file away, and only to a group it is in may a user give it. Some file systems
     // know neither owners nor permissions, and refuse the call: what counts is the result. The earlier
     // file's mode and ACL would open a draft of another group to that group, which the finished file may
@@ -148,92 +151,27 @@ bool CarryOver(int descriptor, const struct stat& earlier, const std::string& ea
     }
     // A change of owner takes away the capabilities and the set-user-id bit, so these come after it; the
     // ACL sets the group's bits to its mask, which the mode holds already.
-    if (!CarryAttributes(descriptor, earlierPath)) {
+    if (!CarryAttributes(descriptor, earlierFile)) {
         return false;
     }
     ::fchmod(descriptor, earlier.st_mode & kModeBits);
     return ::fstat(descriptor, &given) == 0 && (given.st_mode & kModeBits) == (earlier.st_mode & kModeBits);
 }
 
-bool GiveNewFileMode(int draft, const std::string& folder, unsigned mode) {
+std::optional<unsigned> NewFileMode(const HeldFolder& folder, unsigned mode) {
     // The umask cannot be read without being changed for every thread, and a default ACL counts instead of
     // it: an empty file, which tells nothing to whoever opens it, shows the mode.
     const Draft probe = CreateHidden(folder, mode);
     if (!probe.descriptor) {
-        return false;
+        return std::nullopt;
     }
     struct stat status;
     const bool learnt = ::fstat(probe.descriptor.Get(), &status) == 0;
-    ::unlink(probe.name.c_str());
-    if (!learnt || ::fchmod(draft, status.st_mode & kModeBits) != 0) {
+    if (!learnt) {
         SetLastErrorFromErrno();
-        return false;
     }
-    return true;
-}
-
-bool OnlyGrows(const std::string& folder) {
-    struct statx status;
-    return ::statx(AT_FDCWD, folder.c_str(), 0, 0, &status) == 0 &&
-           (status.stx_attributes_mask & status.stx_attributes & STATX_ATTR_APPEND) != 0;
-}
-
-bool PublishDraft(int draft, const std::string& name, const std::string& target, bool replace) {
-    if (!name.empty()) {
-        const int moved = replace ? ::rename(name.c_str(), target.c_str())
-                                  : RenameWithoutReplacing(name.c_str(), target.c_str());
-        if (moved != 0) {
-            SetLastErrorFromErrno();
-            return false;
-        }
-        return true;
-    }
-    // A new file takes its name at once. To take the place of another, the draft needs a name of its own
-    // for a moment, for the rename.
-    const std::string self = "/proc/self/fd/" + std::to_string(draft);
-    // Without /proc only a user who may read any file can link one by its descriptor.
-    const auto link = [&](const std::string& as) {
-        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, as.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-               (errno == ENOENT && ::linkat(draft, "", AT_FDCWD, as.c_str(), AT_EMPTY_PATH) == 0);
-    };
-    if (link(target)) {
-        return true;
-    }
-    if (errno != EEXIST || !replace) {
-        SetLastErrorFromErrno();
-        return false;
-    }
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string moment = HiddenName(FolderOf(target));
-        if (!link(moment)) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            SetLastErrorFromErrno();
-            return false;
-        }
-        if (::rename(moment.c_str(), target.c_str()) == 0) {
-            return true;
-        }
-        SetLastErrorFromErrno();
-        ::unlink(moment.c_str());
-        return false;
-    }
-    SetLastError(kErrorAlreadyExists);
-    return false;
-}
-
-int RenameWithoutReplacing(const char* from, const char* to) {
-    const int result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-    if (result == 0 || errno != EINVAL) {
-        return result;
-    }
-    // NFS and many FUSE file systems do not know the flag.
-    if (struct stat target; ::lstat(to, &target) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::rename(from, to);
+    folder.Remove(probe.name);
+    return learnt ? std::optional(status.st_mode & kModeBits) : std::nullopt;
 }
 
 }  // namespace platform

@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "base/platform/linux/HeldFolder.h"
 #include "base/platform/linux/LocalFile.h"
 
 namespace platform {
 
 /// Where the content of a save waits until it is put over the earlier file.
 struct ContentPlace {
-    /// The content's folder, with its "/": a copy of the earlier file's blocks may wait there meanwhile.
-    std::string folder;
+    /// The content's folder: a copy of the earlier file's blocks may wait there meanwhile.
+    const HeldFolder& folder;
     /// True for the earlier file's own folder, where a quota over that file counts the content already.
     bool beside;
 };

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "base/platform/LastError.h"
-#include "base/platform/Process.h"
 #include "base/platform/linux/Descriptor.h"
 #include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
-#include "base/platform/linux/Replacement.h"
+#include "base/platform/linux/Paths.h"
 
 namespace platform {
 namespace {
@@ -92,32 +91,28 @@ private:
     SpoolDelivery m_deliver;
 };
 
-Descriptor OpenDescriptor(const std::string& path, int flags) {
+Descriptor OpenDescriptor(int folder, const std::string& name, int flags) {
     const int allFlags = flags | O_CLOEXEC | O_NOCTTY;
-    int descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags, kNewFileMode));
+    int descriptor = TEMP_FAILURE_RETRY(::openat(folder, name.c_str(), allFlags, kNewFileMode));
     // O_NONBLOCK keeps only the opening from waiting. Of a regular file it would also refuse what another
     // process holds a lease on, as a file server does, where the opening has to wait for the lease to go.
     if (descriptor < 0 && (flags & O_NONBLOCK) != 0 && errno == EWOULDBLOCK) {
-        descriptor = TEMP_FAILURE_RETRY(::open(path.c_str(), allFlags & ~O_NONBLOCK, kNewFileMode));
+        descriptor = TEMP_FAILURE_RETRY(::openat(folder, name.c_str(), allFlags & ~O_NONBLOCK, kNewFileMode));
     } else if (descriptor >= 0 && (flags & O_NONBLOCK) != 0) {
         ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     }
-    if (descriptor < 0) {
-        SetLastErrorForPath(path);
+    if (descriptor < 0 && folder == AT_FDCWD) {
+        SetLastErrorForPath(name);
+    } else if (descriptor < 0) {
+        SetLastErrorFromErrno();
     }
     return Descriptor(descriptor);
 }
 
 }  // namespace
 
-std::string TemporaryFolder() {
-    // An empty TMPDIR means none, as it does to the C library.
-    const std::string folder = GetEnvironmentValue("TMPDIR").value_or("");
-    return folder.empty() ? "/tmp" : folder;
-}
-
-std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags) {
-    Descriptor descriptor = OpenDescriptor(path, flags);
+std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags) {
+    Descriptor descriptor = OpenDescriptor(folder, name, flags);
     if (!descriptor) {
         return nullptr;
     }
@@ -129,24 +124,9 @@ std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags) {
     return file;
 }
 
-std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode) {
-    switch (mode) {
-        case OpenMode::Read:
-            return OpenInPlace(path, O_RDONLY);
-        case OpenMode::Update:
-            return OpenInPlace(path, O_RDWR | O_CREAT);
-        case OpenMode::Overwrite:
-            return OpenInPlace(path, O_RDWR | O_CREAT | O_TRUNC);
-        case OpenMode::Append:
-            return OpenInPlace(path, O_WRONLY | O_CREAT | O_APPEND);
-        case OpenMode::Replace:
-            return OpenReplacement(path);
-    }
-    return nullptr;
-}
-
 std::unique_ptr<File> OpenSpool(SpoolDelivery deliver) {
-    Descriptor unnamed = OpenUnnamed(TemporaryFolder() + "/", kSpoolMode);
+    const HeldFolder folder = HeldFolder::Open(TemporaryFolder());
+    Descriptor unnamed = folder ? OpenUnnamed(folder, kSpoolMode) : Descriptor();
     return unnamed ? std::make_unique<Spool>(std::move(unnamed), std::move(deliver)) : nullptr;
 }
 
@@ -166,18 +146,6 @@ bool CopyBytes(File& from, File& to, int64_t size) {
         size -= count;
     }
     return true;
-}
-
-void SetLastErrorForPath(const std::string& path) {
-    const int cause = errno;
-    const bool folderMissing =
-        cause == ENOENT && (path.empty() || ::access(FolderOf(path).c_str(), F_OK) != 0);
-    SetLastError(folderMissing ? kErrorPathNotFound : ErrorFromErrno(cause));
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
 }
 
 FileStat ToFileStat(const struct stat& status) {

@@ -29,16 +29,11 @@ private:
 /// The permissions of a new file, less the host's umask.
 constexpr unsigned kNewFileMode = 0666;
 
-/// `OpenFile` for the local disk.
-std::unique_ptr<File> OpenLocalFile(const std::string& path, OpenMode mode);
-
-/// Opens `path` with the flags of open(2), and `kNewFileMode` for a file it makes. A FIFO opened with
-/// O_NONBLOCK fails at once where it has no reader, and is then written as if opened without it. Null, with
-/// the last error set, on failure; a folder cannot be opened ("access denied").
-std::unique_ptr<LocalFile> OpenInPlace(const std::string& path, int flags);
-
-/// The temporary folder, without a "/" at its end.
-std::string TemporaryFolder();
+/// Opens `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path) with the flags of openat(2),
+/// and `kNewFileMode` for a file it makes. A FIFO opened with O_NONBLOCK fails at once where it has no
+/// reader, and is then written as if opened without it. Null, with the last error set, on failure; a
+/// folder cannot be opened ("access denied").
+std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags);
 
 /// Takes over, at Commit(), `size` bytes of `content`, read from its start. False, with the last error set,
 /// when they could not be delivered.
@@ -51,11 +46,5 @@ std::unique_ptr<File> OpenSpool(SpoolDelivery deliver);
 /// Copies `size` bytes from where `from` stands to where `to` stands, a piece at a time. False, with the last
 /// error set, unless all of them were written.
 bool CopyBytes(File& from, File& to, int64_t size);
-
-/// Sets the last error after a call on `path` has failed, telling a missing name from a missing folder.
-void SetLastErrorForPath(const std::string& path);
-
-/// What precedes the last name of a path, with its "/"; "./" for a bare name.
-std::string FolderOf(const std::string& path);
 
 }  // namespace platform

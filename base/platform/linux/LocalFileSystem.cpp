@@ -7,9 +7,11 @@
 #include <cstdio>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/LocalFile.h"
+#include "base/platform/linux/Paths.h"
+#include "base/platform/linux/Publishing.h"
+#include "base/platform/linux/Replacement.h"
 
 namespace platform {
 namespace {
@@ -58,7 +60,19 @@ std::optional<FolderEntry> Describe(int folder, const char* name) {
 class LocalDisk final : public FileSystem {
 public:
     std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) override {
-        return OpenLocalFile(path, mode);
+        switch (mode) {
+            case OpenMode::Read:
+                return OpenInPlace(AT_FDCWD, path, O_RDONLY);
+            case OpenMode::Update:
+                return OpenInPlace(AT_FDCWD, path, O_RDWR | O_CREAT);
+            case OpenMode::Overwrite:
+                return OpenInPlace(AT_FDCWD, path, O_RDWR | O_CREAT | O_TRUNC);
+            case OpenMode::Append:
+                return OpenInPlace(AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND);
+            case OpenMode::Replace:
+                return OpenReplacement(path);
+        }
+        return nullptr;
     }
 
     std::optional<FileStat> StatPath(const std::string& path) override {
@@ -92,7 +106,8 @@ public:
     bool RemoveFile(const std::string& path) override { return Succeeded(::unlink(path.c_str()), path); }
 
     bool RenameFile(const std::string& from, const std::string& to) override {
-        return GetAttributes(from) && Succeeded(RenameWithoutReplacing(from.c_str(), to.c_str()), to);
+        return GetAttributes(from) &&
+               Succeeded(RenameWithoutReplacing(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()), to);
     }
 
     bool CreateFolder(const std::string& path) override {

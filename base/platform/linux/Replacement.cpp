@@ -4,19 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/Descriptor.h"
 #include "base/platform/linux/Draft.h"
+#include "base/platform/linux/FoundFile.h"
 #include "base/platform/linux/InPlace.h"
 #include "base/platform/linux/LocalFile.h"
+#include "base/platform/linux/Paths.h"
+#include "base/platform/linux/Publishing.h"
 
 namespace platform {
 namespace {
-
-std::unique_ptr<LocalFile> OpenEarlier(const std::string& path);
 
 // How a draft beside the earlier file takes its place at Commit().
 enum class Delivery {
@@ -25,64 +24,56 @@ enum class Delivery {
     InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
 };
 
-/// A file that a save writes over, and the name of it that every later step uses: for a regular file, one
-/// with no link in it.
-struct Earlier {
-    struct stat status;
-    std::string path;
-};
-
-// The kernel's own walk finds the file, so that its rules on links hold for a save as for any opening:
-// where it refuses to follow a link, the save fails rather than find the file by reading the link. Empty,
-// with the last error set ("file not found" where nothing has the name, or "busy" where the file moved
-// meanwhile), when there is none to write over.
-std::optional<Earlier> FindEarlier(const std::string& path) {
-    const Descriptor found(TEMP_FAILURE_RETRY(::open(path.c_str(), O_PATH | O_CLOEXEC)));
-    Earlier earlier{};
-    if (!found || ::fstat(found.Get(), &earlier.status) != 0) {
-        SetLastErrorForPath(path);
-        return std::nullopt;
+// The earlier file of a save that writes over it, opened through the descriptor found at the opening, once
+// its name still leads there: for reading too where that is allowed, so that its blocks can be shared.
+// Without /proc the name is opened, and has to lead to the same file. Null, with the last error set
+// ("busy" where the name leads elsewhere now), on failure.
+std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
+    if (!earlier.behindDescriptor && !earlier.folder.Leads(earlier.name, earlier.status)) {
+        return nullptr;
     }
-    if (!S_ISREG(earlier.status.st_mode)) {
-        earlier.path = path;  // written where it is, and never renamed over
-        return earlier;
+    const auto open = [&](int flags) {
+        std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(earlier.file.Get()), flags);
+        const bool noProc = GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound;
+        if (!file && noProc && !earlier.behindDescriptor) {
+            file = OpenInPlace(earlier.folder.Get(), earlier.name, flags | O_NOFOLLOW);
+        }
+        return file;
+    };
+    std::unique_ptr<LocalFile> file = open(O_RDWR | O_NONBLOCK);
+    if (!file && GetLastError() == kErrorAccessDenied) {
+        file = open(O_WRONLY | O_NONBLOCK);
     }
-    // The kernel names what it opened. Without /proc the name is worked out, and so has to lead there too.
-    std::error_code unnamed;
-    earlier.path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(found.Get()), unnamed);
-    if (unnamed) {
-        earlier.path = std::filesystem::canonical(path, unnamed);
-    }
-    struct stat named;
-    if (unnamed || ::stat(earlier.path.c_str(), &named) != 0 || named.st_dev != earlier.status.st_dev ||
-        named.st_ino != earlier.status.st_ino) {
+    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
+    if (opened && (opened->device != earlier.status.st_dev || opened->inode != earlier.status.st_ino)) {
         SetLastError(kErrorBusy);
-        return std::nullopt;
+        return nullptr;
     }
-    return earlier;
+    return opened ? std::move(file) : nullptr;
 }
 
-// How the draft `draft`, made beside `earlier`, takes its place. A rename would part the file from its other
-// names, and from what the draft cannot be given; in a folder that only grows it would be refused, and
-// leave the name it needs behind.
-Delivery DeliveryOver(int draft, const Earlier& earlier) {
-    return earlier.status.st_nlink == 1 && !OnlyGrows(FolderOf(earlier.path)) &&
-                   CarryOver(draft, earlier.status, earlier.path)
+// How the draft `draft` takes the place of `earlier`. A rename would part the file from its other names,
+// and from what the draft cannot be given; in a folder that only grows it would be refused, and leave the
+// name it needs behind.
+Delivery DeliveryOver(int draft, const FoundFile& earlier) {
+    return earlier.status.st_nlink == 1 && !earlier.folder.OnlyGrows() &&
+                   CarryOver(draft, earlier.status, earlier.file.Get())
                ? Delivery::Publish
                : Delivery::InPlace;
 }
 
 class ReplacementFile final : public LocalFile {
 public:
-    ReplacementFile(Draft draft, std::string target, Delivery delivery)
+    ReplacementFile(Draft draft, HeldFolder folder, FoundFile target, Delivery delivery)
         : LocalFile(std::move(draft.descriptor)),
           m_draftName(std::move(draft.name)),
+          m_folder(std::move(folder)),
           m_target(std::move(target)),
           m_delivery(delivery) {}
 
     ~ReplacementFile() override {
         if (!m_draftName.empty()) {
-            ::unlink(m_draftName.c_str());
+            m_folder.Remove(m_draftName);
         }
     }
 
@@ -93,122 +84,153 @@ public:
             return false;
         }
         if (m_delivery == Delivery::Create) {
-            if (!m_draftName.empty() && !GiveNewFileMode(Handle(), FolderOf(m_target), kNewFileMode)) {
-                return false;
-            }
-            if (PublishDraft(Handle(), m_draftName, m_target, false)) {
-                m_draftName.clear();
+            if (PublishNewFile()) {
                 return true;
             }
             if (GetLastError() != kErrorAlreadyExists || !GoOverWhatTookTheName()) {
                 return false;
             }
-        }
-        if (m_delivery != Delivery::InPlace) {
-            if (PublishDraft(Handle(), m_draftName, m_target, true)) {
-                m_draftName.clear();
-                return true;
+            if (m_delivery == Delivery::Create) {
+                return PublishNewFile();
             }
-            if (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy) {
-                return false;
+        }
+        if (m_delivery == Delivery::Publish) {
+            const bool published =
+                PublishOver(m_folder, Handle(), m_draftName, m_target.name, m_target.status);
+            if (published || (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy)) {
+                return published;
             }
         }
         const std::unique_ptr<LocalFile> target = OpenEarlier(m_target);
         const int64_t size = Size();
-        return target && size >= 0 && WriteInPlace(*this, size, {FolderOf(m_target), true}, *target);
+        return target && size >= 0 && WriteInPlace(*this, size, {m_folder, true}, *target);
     }
 
 private:
-    // The name was taken after the draft was made. A file that took it is saved over as it would have been
-    // had it been there at the opening, never replaced by a draft that carries nothing of it; a link that
-    // leads nowhere is replaced, as it would have been.
-    bool GoOverWhatTookTheName() {
-        const std::optional<Earlier> now = FindEarlier(m_target);
-        struct stat name;
-        const bool isLink = ::lstat(m_target.c_str(), &name) == 0 && S_ISLNK(name.st_mode);
-        if (!now) {
-            if (GetLastError() != kErrorFileNotFound) {
-                return false;
-            }
-            if (!isLink) {
-                SetLastError(kErrorBusy);  // gone again meanwhile
-                return false;
-            }
-            m_delivery = Delivery::Publish;
-            return true;
+    // A draft with a name keeps its private mode until the name is its own, and gets the mode of a new file
+    // only then; that mode is learnt before, so that a failure leaves no file behind.
+    bool PublishNewFile() {
+        const bool named = !m_draftName.empty();
+        const std::optional<unsigned> mode = named ? NewFileMode(m_folder, kNewFileMode) : std::nullopt;
+        if (named && !mode) {
+            return false;
         }
-        // The draft can take the place only of a file of its own folder, and OpenEarlier() refuses any other
-        // kind.
-        m_delivery =
-            S_ISREG(now->status.st_mode) && !isLink ? DeliveryOver(Handle(), *now) : Delivery::InPlace;
-        m_target = now->path;
-        if (m_delivery == Delivery::InPlace && !m_draftName.empty()) {
-            ::fchmod(Handle(), kNamedDraftMode);  // no longer the mode of a new file
+        if (!PublishNew(m_folder, Handle(), m_draftName, m_target.name)) {
+            return false;
+        }
+        if (named && ::fchmod(Handle(), *mode) != 0) {
+            const int cause = ErrorFromErrno(errno);
+            if (struct stat own; ::fstat(Handle(), &own) == 0 && m_folder.Leads(m_target.name, own)) {
+                m_folder.Remove(m_target.name);
+            }
+            SetLastError(cause);
+            return false;
         }
         return true;
     }
 
+    // The name was taken after the draft was made. A file that took it is saved over as it would have been
+    // had it been there at the opening, never replaced by a draft that carries nothing of it; a link of the
+    // saver's that leads nowhere makes the file that it names, in the draft's own folder.
+    bool GoOverWhatTookTheName() {
+        std::optional<FoundFile> now = FindFile(m_folder, m_target.name);
+        if (!now) {
+            return false;
+        }
+        const bool here = now->folder.IsSame(m_folder);
+        if (!now->file) {
+            if (!here || !now->throughLink) {
+                SetLastError(kErrorBusy);  // gone again meanwhile, or a link to another folder
+                return false;
+            }
+            m_target = std::move(*now);
+            return true;
+        }
+        // Only a regular file of the draft's own folder can the draft take the place of.
+        if (!S_ISREG(now->status.st_mode)) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        m_delivery = here && !now->throughLink ? DeliveryOver(Handle(), *now) : Delivery::InPlace;
+        m_target = std::move(*now);
+        return true;
+    }
+
     std::string m_draftName;
-    std::string m_target;
+    HeldFolder m_folder;  // the draft's
+    FoundFile m_target;
     Delivery m_delivery;
 };
 
-// The earlier file of a save that writes over it: for reading too where that is allowed, so that its blocks
-// can be shared. Anything but a regular file is refused ("access denied"), a FIFO among them, which would
-// otherwise keep the save waiting for a reader.
-std::unique_ptr<LocalFile> OpenEarlier(const std::string& path) {
-    std::unique_ptr<LocalFile> file = OpenInPlace(path, O_RDWR | O_NONBLOCK);
-    if (!file && GetLastError() == kErrorAccessDenied) {
-        file = OpenInPlace(path, O_WRONLY | O_NONBLOCK);
+// Where no draft can be put beside the earlier file, that file itself has to take the new content, which
+// waits until Commit(), so that an abandoned or failed save leaves the earlier file as it was.
+std::unique_ptr<File> OpenDeferredInPlace(FoundFile earlier) {
+    std::shared_ptr<LocalFile> target = OpenEarlier(earlier);
+    if (!target) {
+        return nullptr;
     }
-    if (file && (file->Stat().value_or(FileStat{}).mode & kModeTypeMask) != kModeRegular) {
+    auto found = std::make_shared<FoundFile>(std::move(earlier));
+    return OpenSpool([target, found](LocalFile& content, int64_t size) {
+        const HeldFolder temporary = HeldFolder::Open(TemporaryFolder());
+        return temporary && (found->behindDescriptor || found->folder.Leads(found->name, found->status)) &&
+               WriteInPlace(content, size, {temporary, false}, *target);
+    });
+}
+
+// A device cannot wait for the content, nor be renamed over. It is opened as an opening that could make
+// the name would open it, so that the kernel's guards of FIFOs and files in sticky folders hold for it too;
+// a FIFO without a reader fails at once ("not ready"). A disk or a folder is never written.
+std::unique_ptr<File> OpenNotRegular(const FoundFile& found) {
+    if (S_ISBLK(found.status.st_mode) || S_ISDIR(found.status.st_mode)) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }
-    return file;
-}
-
-// Where no draft can be put beside the earlier file, that file itself has to take the new content, which
-// waits until Commit(), so that an abandoned or failed save leaves the earlier file as it was.
-std::unique_ptr<File> OpenDeferredInPlace(const std::string& path) {
-    std::shared_ptr<LocalFile> target = OpenEarlier(path);
-    return target ? OpenSpool([target](LocalFile& content, int64_t size) {
-        return WriteInPlace(content, size, {TemporaryFolder() + "/", false}, *target);
-    })
-                  : nullptr;
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (found.behindDescriptor ? 0 : O_NOFOLLOW);
+    std::unique_ptr<LocalFile> file = OpenInPlace(found.folder.Get(), found.name, flags);
+    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
+    if (opened && (opened->device != found.status.st_dev || opened->inode != found.status.st_ino)) {
+        SetLastError(kErrorBusy);
+        return nullptr;
+    }
+    return opened ? std::move(file) : nullptr;
 }
 
 }  // namespace
 
 std::unique_ptr<File> OpenReplacement(const std::string& path) {
-    const std::optional<Earlier> earlier = FindEarlier(path);
-    if (!earlier) {
-        if (GetLastError() != kErrorFileNotFound && GetLastError() != kErrorPathNotFound) {
-            return nullptr;
-        }
-        Draft draft = OpenDraft(FolderOf(path), kNewFileMode);
-        return draft.descriptor ? std::make_unique<ReplacementFile>(std::move(draft), path, Delivery::Create)
+    std::optional<FoundFile> found = FindFile(path);
+    if (!found) {
+        return nullptr;
+    }
+    HeldFolder folder = found->folder.Duplicate();
+    if (!folder) {
+        return nullptr;
+    }
+    if (!found->file) {
+        Draft draft = OpenDraft(found->folder, kNewFileMode);
+        return draft.descriptor ? std::make_unique<ReplacementFile>(std::move(draft), std::move(folder),
+                                                                    std::move(*found), Delivery::Create)
                                 : nullptr;
     }
-    // A device cannot wait for the content. A FIFO without a reader fails at once ("not ready").
-    if (!S_ISREG(earlier->status.st_mode)) {
-        return OpenInPlace(earlier->path, O_WRONLY | O_TRUNC | O_NONBLOCK);
+    if (!S_ISREG(found->status.st_mode)) {
+        return OpenNotRegular(*found);
     }
     // A rename asks only the folder for permission, and would do away with a read-only file.
-    if (::faccessat(AT_FDCWD, earlier->path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(found->file.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
         SetLastErrorFromErrno();
         return nullptr;
     }
-
     // A link stays a link; the file behind it is replaced.
-    const std::string& target = earlier->path;
-    Draft draft = OpenDraft(FolderOf(target), kNewFileMode);
+    Draft draft = found->behindDescriptor ? Draft{} : OpenDraft(found->folder, kNewFileMode);
     if (!draft.descriptor) {
         // A folder that takes no new names may still let its files be written.
-        return GetLastError() == kErrorAccessDenied ? OpenDeferredInPlace(target) : nullptr;
+        return found->behindDescriptor || GetLastError() == kErrorAccessDenied
+                   ? OpenDeferredInPlace(std::move(*found))
+                   : nullptr;
     }
-    const Delivery delivery = DeliveryOver(draft.descriptor.Get(), *earlier);
-    return std::make_unique<ReplacementFile>(std::move(draft), target, delivery);
+    const Delivery delivery = DeliveryOver(draft.descriptor.Get(), *found);
+    return std::make_unique<ReplacementFile>(std::move(draft), std::move(folder), std::move(*found),
+                                             delivery);
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <future>
 #include <optional>
 
+#include "SaveFixtures.h"
 #include "base/platform/LastError.h"
 #include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
@@ -50,12 +51,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
         names.push_back(entry.name);
     }
     return names;
-}
-
-/// Writes `content` through OpenMode::Replace, and whether the save was whole.
-bool Save(const std::string& path, std::string_view content) {
-    const auto file = OpenFile(path, OpenMode::Replace);
-    return file && file->WriteAll(content) && file->Commit();
 }
 
 TEST(Files, OpenModesKeepEmptyOrExtendTheFile) {
@@ -282,48 +277,6 @@ TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
     }
 }
 
-/// Runs `end` at the end of the scope, however the test ends.
-template <typename End>
-struct AtEnd {
-    End end;
-    ~AtEnd() { end(); }
-};
-
-TEST(Files, ASaveFollowsNoLinkThatTheKernelWouldNotFollow) {
-    REQUIRE_ROOT("a setting of the kernel, and a link of another user's");
-    // The setting holds for the whole machine, so it is put back however the test ends.
-    const std::string setting = "/proc/sys/fs/protected_symlinks";
-    const std::string earlier = ReadFile(setting);
-    const auto set = [&](std::string_view value) {
-        return static_cast<bool>(std::ofstream(setting) << value);
-    };
-    if (earlier.empty() || !set("1")) {
-        GTEST_SKIP() << "cannot set fs.protected_symlinks here";
-    }
-    const AtEnd restore{[&] { set(earlier); }};
-    WriteFile("root's.nfo", "root's");
-    fs::permissions("root's.nfo", fs::perms{0600});
-    fs::create_directory("shared");
-    fs::permissions("shared", fs::perms{01777});
-    // In a folder that everyone may write, the kernel follows a link only for its owner.
-    ASSERT_TRUE(RunAsNobody([] { return ::symlink(Here("root's.nfo").c_str(), "shared/Film.nfo") == 0; }));
-    EXPECT_FALSE(Save("shared/Film.nfo", "new"));
-    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
-    EXPECT_EQ(ReadFile("root's.nfo"), "root's");
-    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
-    EXPECT_TRUE(fs::is_symlink("shared/Film.nfo"));
-
-    // Root's own link there is followed, and one that leads nowhere is saved over as before.
-    fs::create_symlink(Here("root's.nfo"), "shared/Own.nfo");
-    EXPECT_TRUE(Save("shared/Own.nfo", "new"));
-    EXPECT_EQ(ReadFile("root's.nfo"), "new");
-    EXPECT_EQ(fs::status("root's.nfo").permissions(), fs::perms{0600});
-    EXPECT_TRUE(fs::is_symlink("shared/Own.nfo"));
-    fs::create_symlink("nowhere.nfo", "dangling.nfo");
-    EXPECT_TRUE(Save("dangling.nfo", "new"));
-    EXPECT_EQ(ReadFile("dangling.nfo"), "new");
-}
-
 TEST(Files, AFileThatTakesTheNameWhileANewOneIsWrittenIsSavedOverNotReplacedBare) {
     REQUIRE_ROOT("a loop-device disk, a FUSE mount, and a file of another user's");
     for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Fuse}) {
@@ -383,23 +336,16 @@ TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
 
 TEST(Files, ASaveInPlaceWritesOntoNoDeviceThatTookTheFilesName) {
     REQUIRE_ROOT("a loop device");
-    // A small image behind the device takes whatever a fault writes.
-    const std::string blank(64 * 1024, '\0');
-    WriteFile("device.img", blank);
-    const testsupport::CommandResult attached =
-        RunCommand({"losetup", "--find", "--show", Here("device.img")});
-    ASSERT_EQ(attached.exitCode, 0) << attached.output;
-    const std::string device = attached.output.substr(0, attached.output.find('\n'));
-    const AtEnd detach{[&] { RunCommand({"losetup", "--detach", device}); }};
+    const LoopDevice device(Here("device.img"));
     WriteFile("a.nfo", "earlier");
     fs::create_hard_link("a.nfo", "second name");
     const auto file = OpenFile("a.nfo", OpenMode::Replace);
     ASSERT_TRUE(file && file->WriteAll("new"));
     fs::remove("a.nfo");
-    fs::create_symlink(device, "a.nfo");
+    fs::create_symlink(device.Path(), "a.nfo");
     EXPECT_FALSE(file->Commit());
-    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
-    EXPECT_TRUE(ReadFile("device.img") == blank);
+    EXPECT_EQ(GetLastError(), kErrorBusy);
+    EXPECT_TRUE(device.IsBlank());
     EXPECT_EQ(ReadFile("second name"), "earlier");
 }
 

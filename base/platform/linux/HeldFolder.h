@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+#include "base/platform/linux/Descriptor.h"
+
+struct stat;
+
+namespace platform {
+
+/// A folder held by a descriptor of its own from the opening of a save on, so that each later step lands in
+/// that folder, wherever it is moved meanwhile and whatever takes its name. A name given to it is one name
+/// in it, never a path. Any thread may use it.
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    explicit HeldFolder(Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
+
+    /// The folder `path`, found by the kernel's walk, links and all. Empty, with the last error set ("path
+    /// not found" where nothing has the name), when it is no folder or cannot be entered.
+    static HeldFolder Open(const std::string& path);
+
+    int Get() const { return m_descriptor.Get(); }
+
+    /// The same folder, held once more; empty, with the last error set, when no descriptor is left.
+    HeldFolder Duplicate() const;
+    explicit operator bool() const { return static_cast<bool>(m_descriptor); }
+
+    /// True when `name` leads, itself and not through a link, to the file that `file` describes; false,
+    /// with "busy" as the last error, when it leads elsewhere or nowhere.
+    bool Leads(const std::string& name, const struct stat& file) const;
+
+    /// True when `other` holds this same folder.
+    bool IsSame(const HeldFolder& other) const;
+
+    /// True when names may be added to the folder but not taken away (`chattr +a`), so that a name a draft
+    /// needs for a moment would stay.
+    bool OnlyGrows() const;
+
+    /// Removes the name `name` of a file; a failure is not told, for there is nothing left to do then.
+    void Remove(const std::string& name) const;
+
+private:
+    Descriptor m_descriptor;
+};
+
+/// True when `a` and `b` describe the same file.
+bool IsSameFile(const struct stat& a, const struct stat& b);
+
+}  // namespace platform

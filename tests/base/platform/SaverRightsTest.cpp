@@ -1,0 +1,353 @@
+// A host that runs as root saves into folders that other users may write. What it writes there has to be
+// what the user who set the names there could write.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+
+#include "SaveFixtures.h"
+#include "base/platform/Files.h"
+#include "base/platform/LastError.h"
+#include "base/platform/linux/Descriptor.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::DiskKind;
+using testsupport::GiveTo;
+using testsupport::Here;
+using testsupport::ReadFile;
+using testsupport::RunAs;
+using testsupport::SmallDisk;
+using testsupport::WriteFile;
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 4001;  // writes the media folders too, and would like to write more
+
+uid_t OwnerOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_uid;
+}
+
+/// A folder of mode `mode`, owned by `owner`.
+void MakeFolder(const std::string& path, fs::perms mode, uid_t owner = kRoot) {
+    fs::create_directories(path);
+    fs::permissions(path, mode);
+    GiveTo(path, owner);
+}
+
+/// Writes a file of `owner`'s.
+void WriteFileOf(uid_t owner, const std::string& path, std::string_view content) {
+    WriteFile(path, content);
+    GiveTo(path, owner);
+}
+
+/// The other user's folder `media` in `parent`, which everyone may write, and nobody's own folder
+/// `nobody's` beside it, each with a film of its owner's.
+void MakeTwoFolders(const std::string& parent) {
+    MakeFolder(parent + "/media", fs::perms{0777}, kOtherUser);
+    WriteFileOf(kOtherUser, parent + "/media/Film.nfo", "the other user's");
+    MakeFolder(parent + "/nobody's", fs::perms{0755}, kNobody);
+    WriteFileOf(kNobody, parent + "/nobody's/Film.nfo", "nobody's");
+}
+
+/// The names of drafts that a save left in `folder`.
+std::vector<std::string> DraftsIn(const std::string& folder) {
+    std::vector<std::string> drafts;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".cinedex-")) {
+            drafts.push_back(entry.path());
+        }
+    }
+    return drafts;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[64];
+    const ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string() : std::string(value, static_cast<size_t>(size));
+}
+
+TEST(SaverRights, ALinkLeadsASaveOnlyToTheFilesOfItsOwner) {
+    REQUIRE_ROOT("files and links of another user's, and a loop device");
+    const LoopDevice device(Here("device.img"));
+    // Folders that everyone may write, one of them sticky, and nobody's own.
+    MakeFolder(Here("open"), fs::perms{0777});
+    MakeFolder(Here("sticky"), fs::perms{01777});
+    MakeFolder(Here("nobody's"), fs::perms{0755}, kNobody);
+    MakeFolder(Here("private"), fs::perms{0700});
+    const struct {
+        const char* link;
+        uid_t owner;
+        std::string target;
+        bool followed;
+    } cases[] = {
+        {"open/Film.nfo", kNobody, Here("private/root's.nfo"), false},
+        {"nobody's/Film.nfo", kNobody, Here("private/root's.nfo"), false},
+        {"sticky/Film.nfo", kNobody, Here("private/root's.nfo"), false},
+        {"nobody's/Disk.nfo", kNobody, device.Path(), false},
+        {"open/Chain.nfo", kNobody, "root's link", false},
+        {"open/Dangling.nfo", kNobody, "nobody's new.nfo", false},
+        {"open/Own.nfo", kNobody, Here("nobody's/own.nfo"), true},
+        {"sticky/Own.nfo", kNobody, Here("nobody's/own.nfo"), true},
+        {"open/Root.nfo", kRoot, Here("private/root's.nfo"), true},
+        {"open/Mixed.nfo", kRoot, "nobody's link", true},
+        {"open/Made.nfo", kRoot, "made.nfo", true},
+    };
+    for (const auto& [link, owner, target, followed] : cases) {
+        SCOPED_TRACE(std::string(link) + " -> " + target);
+        WriteFile("private/root's.nfo", "root's");
+        fs::permissions("private/root's.nfo", fs::perms{0600});
+        WriteFileOf(kNobody, Here("nobody's/own.nfo"), "nobody's");
+        fs::remove("open/root's link");
+        fs::create_symlink(Here("private/root's.nfo"), "open/root's link");
+        fs::remove("open/nobody's link");
+        fs::create_symlink(Here("nobody's/own.nfo"), "open/nobody's link");
+        GiveTo(Here("open/nobody's link"), kNobody);
+        fs::create_symlink(target, link);
+        GiveTo(Here(link), owner);
+        const std::string leadsTo = fs::weakly_canonical(Here(link));
+        const std::optional<std::string> earlier =
+            fs::exists(leadsTo) ? std::optional(ReadFile(leadsTo)) : std::nullopt;
+        const uid_t earlierOwner = earlier ? OwnerOf(leadsTo) : kRoot;
+
+        const bool saved = Save(link, "new");
+        EXPECT_EQ(saved, followed);
+        EXPECT_EQ(fs::read_symlink(link), target);
+        if (followed) {
+            EXPECT_EQ(ReadFile(leadsTo), "new");
+            EXPECT_EQ(OwnerOf(leadsTo), earlierOwner);
+        } else {
+            EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+            // A disk's content is no text to show.
+            EXPECT_TRUE((fs::exists(leadsTo) ? std::optional(ReadFile(leadsTo)) : std::nullopt) == earlier);
+        }
+        EXPECT_THAT(DraftsIn(fs::path(leadsTo).parent_path()), testing::IsEmpty());
+        fs::remove(link);
+    }
+    EXPECT_EQ(fs::status("private/root's.nfo").permissions(), fs::perms{0600});
+    EXPECT_TRUE(device.IsBlank());
+}
+
+TEST(SaverRights, ALinkThatTakesTheNameWhileTheContentComesLeadsOnlyToTheFilesOfItsOwner) {
+    REQUIRE_ROOT("links of another user's");
+    MakeFolder(Here("open"), fs::perms{0777});
+    MakeFolder(Here("nobody's"), fs::perms{0755}, kNobody);
+    WriteFile("root's.jpg", "root's");
+    fs::permissions("root's.jpg", fs::perms{0600});
+    WriteFileOf(kNobody, Here("nobody's/own.jpg"), "nobody's");
+    const struct {
+        std::string target;
+        bool followed;
+    } cases[] = {{Here("root's.jpg"), false}, {Here("nobody's/own.jpg"), true}};
+    for (const auto& [target, followed] : cases) {
+        SCOPED_TRACE(target);
+        const std::string earlier = ReadFile(target);
+        const auto file = OpenFile("open/wide.jpg", OpenMode::Replace);
+        ASSERT_TRUE(file && file->WriteAll("first half, "));
+        ASSERT_TRUE(RunAs(kNobody, [&] { return ::symlink(target.c_str(), "open/wide.jpg") == 0; }));
+        ASSERT_TRUE(file->WriteAll("second half"));
+        EXPECT_EQ(file->Commit(), followed);
+        EXPECT_EQ(ReadFile(target), followed ? "first half, second half" : earlier);
+        EXPECT_TRUE(fs::is_symlink("open/wide.jpg"));
+        fs::remove("open/wide.jpg");
+    }
+    EXPECT_EQ(OwnerOf(Here("nobody's/own.jpg")), kNobody);
+    EXPECT_EQ(fs::status("root's.jpg").permissions(), fs::perms{0600});
+}
+
+/// Exchanges the names of two files of the same folder as another user would, in three renames where the
+/// file system cannot exchange them in one.
+bool Exchange(const std::string& a, const std::string& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+        return true;
+    }
+    const std::string aside = a + ".aside";
+    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
+           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
+}
+
+TEST(SaverRights, ANameThatLeadsElsewhereAtCommitLeavesBothFilesAsTheyWere) {
+    REQUIRE_ROOT("loop-device disks, a FUSE mount, and files of other users");
+    // ext2 and FUSE cannot exchange two names, so there the name is looked at just before the rename.
+    for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Ext2, DiskKind::Fuse}) {
+        // A second name makes the save go in place.
+        for (const bool secondName : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + (secondName ? ", in place" : ""));
+            const SmallDisk disk(kind);
+            const std::string media = disk / "media";
+            MakeFolder(media, fs::perms{0777});
+            WriteFileOf(kOtherUser, media + "/Film.nfo", "the other user's");
+            WriteFileOf(kNobody, media + "/Victim.nfo", "nobody's");
+            fs::permissions(media + "/Victim.nfo", fs::perms{0600});
+            if (secondName) {
+                fs::create_hard_link(media + "/Film.nfo", disk / "second name");
+            }
+            auto file = OpenFile(media + "/Film.nfo", OpenMode::Replace);
+            ASSERT_TRUE(file && file->WriteAll("new"));
+            ASSERT_TRUE(
+                RunAs(kOtherUser, [&] { return Exchange(media + "/Film.nfo", media + "/Victim.nfo"); }));
+            EXPECT_FALSE(file->Commit());
+            EXPECT_EQ(GetLastError(), kErrorBusy);
+            file.reset();  // and with it a draft with a name
+            EXPECT_EQ(ReadFile(media + "/Film.nfo"), "nobody's");
+            EXPECT_EQ(OwnerOf(media + "/Film.nfo"), kNobody);
+            EXPECT_EQ(ReadFile(media + "/Victim.nfo"), "the other user's");
+            EXPECT_THAT(DraftsIn(media), testing::IsEmpty());
+        }
+    }
+}
+
+TEST(SaverRights, ASaveStaysInTheFolderThatItOpened) {
+    REQUIRE_ROOT("a loop-device disk, and folders of other users");
+    for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Fuse}) {
+        SCOPED_TRACE(NameOf(kind));
+        const SmallDisk disk(kind);
+        MakeTwoFolders(disk.Path());
+        const auto file = OpenFile(disk / "media/Film.nfo", OpenMode::Replace);
+        ASSERT_TRUE(file && file->WriteAll("new"));
+        fs::rename(disk / "media", disk / "moved");
+        fs::rename(disk / "nobody's", disk / "media");
+        EXPECT_TRUE(file->Commit());
+        EXPECT_EQ(ReadFile(disk / "moved/Film.nfo"), "new");
+        EXPECT_EQ(OwnerOf(disk / "moved/Film.nfo"), kOtherUser);
+        EXPECT_EQ(ReadFile(disk / "media/Film.nfo"), "nobody's");
+        EXPECT_EQ(OwnerOf(disk / "media/Film.nfo"), kNobody);
+        EXPECT_THAT(DraftsIn(disk / "media"), testing::IsEmpty());
+        EXPECT_THAT(DraftsIn(disk / "moved"), testing::IsEmpty());
+    }
+}
+
+/// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
+/// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
+/// it held each time.
+bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std::function<bool()>& meddle,
+                                 const std::function<bool()>& check) {
+    using namespace std::chrono_literals;
+    constexpr int kRounds = 20;
+    constexpr int kSavesARound = 1000;
+    const auto bound = std::chrono::steady_clock::now() + 20s;
+    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
+        WriteFile("meddling");
+        auto meddling = std::async(std::launch::async, [&] {
+            return RunAs(user, [&] {
+                while (fs::exists(Here("meddling"))) {
+                    meddle();
+                }
+                return true;
+            });
+        });
+        for (int save = 0; save < kSavesARound; ++save) {
+            Save(path, "new");
+        }
+        fs::remove("meddling");
+        if (!meddling.get() || !check()) {
+            ADD_FAILURE() << "after round " << round;
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(SaverRights, ASaveCarriesNothingOfAFileWhoseNameIsExchangedWithItsOwn) {
+    REQUIRE_ROOT("a loop-device disk, and files of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    const std::string film = disk / "media/Film.nfo";
+    const std::string victim = disk / "media/Victim.nfo";
+    MakeFolder(disk / "media", fs::perms{0777});
+    WriteFileOf(kOtherUser, film, "the other user's");
+    WriteFileOf(kNobody, victim, "nobody's");
+    fs::permissions(victim, fs::perms{0600});
+    ASSERT_EQ(::setxattr(victim.c_str(), "user.secret", "nobody's", 8, 0), 0);
+    // Whichever name each has, nobody's file stays nobody's and private, and the other user's gets
+    // nothing of it.
+    const auto apart = [&] {
+        std::vector<std::string> nobody;
+        for (const std::string& path : {film, victim}) {
+            const bool nobodys = OwnerOf(path) == kNobody;
+            if (nobodys != (Attribute(path, "user.secret") == "nobody's")) {
+                return false;
+            }
+            if (nobodys) {
+                nobody.push_back(path);
+            }
+        }
+        return nobody.size() == 1 && fs::status(nobody.front()).permissions() == fs::perms{0600};
+    };
+    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
+        film, kOtherUser, [&] { return Exchange(film, victim); }, apart));
+    EXPECT_THAT(DraftsIn(disk / "media"), testing::IsEmpty());
+}
+
+TEST(SaverRights, ASaveLeavesNothingInAFolderSwappedWithTheOneThatItOpened) {
+    REQUIRE_ROOT("a loop-device disk, and folders of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    MakeFolder(disk / "shared", fs::perms{0777});
+    MakeTwoFolders(disk / "shared");
+    const std::string media = disk / "shared/media";
+    const std::string aside = disk / "shared/nobody's";
+    // Nobody's folder gets no draft, and keeps nobody's film, whatever names the two folders have.
+    const auto kept = [&] {
+        for (const std::string& folder : {media, aside}) {
+            if (OwnerOf(folder) == kNobody &&
+                (OwnerOf(folder + "/Film.nfo") != kNobody || !DraftsIn(folder).empty())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
+        media + "/Film.nfo", kOtherUser, [&] { return Exchange(media, aside); }, kept));
+}
+
+TEST(SaverRights, AFifoInAStickyFolderIsWrittenOnlyWhereTheKernelLetsItBeOpenedToMakeIt) {
+    REQUIRE_ROOT("a setting of the kernel, and a FIFO of another user's");
+    const KernelSetting guard("fs/protected_fifos", "1");
+    if (!guard.IsSet()) {
+        GTEST_SKIP() << "cannot set fs.protected_fifos here";
+    }
+    MakeFolder(Here("sticky"), fs::perms{01777});
+    ASSERT_TRUE(RunAs(kNobody, [] { return ::mkfifo("sticky/nobody's.nfo", 0666) == 0; }));
+    ASSERT_EQ(::mkfifo("sticky/root's.nfo", 0666), 0);
+    for (const auto& [name, written] :
+         {std::pair{"sticky/nobody's.nfo", false}, {"sticky/root's.nfo", true}}) {
+        SCOPED_TRACE(name);
+        const Descriptor reader(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(Save(name, "new"), written);
+        if (!written) {
+            EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+        }
+        char got[8] = {};
+        EXPECT_EQ(::read(reader.Get(), got, sizeof got), written ? 3 : 0);
+        EXPECT_EQ(fs::status(name).type(), fs::file_type::fifo);
+    }
+}
+
+TEST(SaverRights, ASaveNeverWritesADisk) {
+    REQUIRE_ROOT("a loop device");
+    const LoopDevice device(Here("device.img"));
+    fs::create_symlink(device.Path(), "root's link.nfo");
+    for (const std::string& path : {device.Path(), Here("root's link.nfo")}) {
+        EXPECT_FALSE(Save(path, "new")) << path;
+        EXPECT_EQ(GetLastError(), kErrorAccessDenied) << path;
+    }
+    EXPECT_TRUE(device.IsBlank());
+}
+
+}  // namespace
+}  // namespace platform
