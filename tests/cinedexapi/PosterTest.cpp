@@ -9,6 +9,8 @@
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/MetadataServices.h"
 #include "tests/support/PosterStandIns.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 
 using namespace testsupport;
 using testing::AllOf;
@@ -109,6 +111,22 @@ TEST_F(Poster, NullAtOnceWhereAFifoHasTheImagesName) {
             image, [&] { return api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr) != nullptr; }),
         false);
     EXPECT_EQ(std::filesystem::status(image).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(Poster, ALinkThatTakesTheImagesNameWhileItComesLeadsOnlyToItsOwnersFiles) {
+    REQUIRE_ROOT("a link of another user's");
+    std::filesystem::permissions(workFolder, std::filesystem::perms{0777});
+    WriteFile("root's.jpg", "root's");
+    const std::string image = workFolder + "/lighthouse-wide.jpg";
+    // The image is on its way, into a draft, when another user makes its name a link to root's file.
+    tmdb.Route("GET", "/t/p/*", [&](const HttpRequest&) {
+        const bool linked =
+            RunAsNobody([&] { return ::symlink(Here("root's.jpg").c_str(), image.c_str()) == 0; });
+        return linked ? HttpAnswer::Ok(TmdbStandIn::kImage, "image/jpeg") : HttpAnswer::Status(500);
+    });
+    EXPECT_STREQ(api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr), nullptr);
+    EXPECT_EQ(ReadFile("root's.jpg"), "root's");
+    EXPECT_TRUE(std::filesystem::is_symlink(image));
 }
 
 }  // namespace
