@@ -24,6 +24,16 @@ enum class Delivery {
     InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
 };
 
+// `file`, where it is the file that `found` describes; null otherwise, with "busy" where it is another.
+std::unique_ptr<LocalFile> IfFound(std::unique_ptr<LocalFile> file, const struct stat& found) {
+    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
+    if (opened && (opened->device != found.st_dev || opened->inode != found.st_ino)) {
+        SetLastError(kErrorBusy);
+        return nullptr;
+    }
+    return opened ? std::move(file) : nullptr;
+}
+
 // The earlier file of a save that writes over it, opened through the descriptor found at the opening, once
 // its name still leads there: for reading too where that is allowed, so that its blocks can be shared.
 // Without /proc the name is opened, and has to lead to the same file. Null, with the last error set
@@ -34,8 +44,9 @@ std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
     }
     const auto open = [&](int flags) {
         std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(earlier.file.Get()), flags);
-        const bool noProc = GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound;
-        if (!file && noProc && !earlier.behindDescriptor) {
+        const bool noProc =
+            !file && (GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound);
+        if (noProc && !earlier.behindDescriptor) {
             file = OpenInPlace(earlier.folder.Get(), earlier.name, flags | O_NOFOLLOW);
         }
         return file;
@@ -44,12 +55,7 @@ std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
     if (!file && GetLastError() == kErrorAccessDenied) {
         file = open(O_WRONLY | O_NONBLOCK);
     }
-    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
-    if (opened && (opened->device != earlier.status.st_dev || opened->inode != earlier.status.st_ino)) {
-        SetLastError(kErrorBusy);
-        return nullptr;
-    }
-    return opened ? std::move(file) : nullptr;
+    return IfFound(std::move(file), earlier.status);
 }
 
 // How the draft `draft` takes the place of `earlier`. A rename would part the file from its other names,
@@ -146,7 +152,8 @@ private:
             m_target = std::move(*now);
             return true;
         }
-        // Only a regular file of the draft's own folder can the draft take the place of.
+        // A FIFO or a device that took the name is left alone, and the draft takes the place only of a file
+        // of its own folder.
         if (!S_ISREG(now->status.st_mode)) {
             SetLastError(kErrorAccessDenied);
             return false;
@@ -177,22 +184,16 @@ std::unique_ptr<File> OpenDeferredInPlace(FoundFile earlier) {
     });
 }
 
-// A device cannot wait for the content, nor be renamed over. It is opened as an opening that could make
-// the name would open it, so that the kernel's guards of FIFOs and files in sticky folders hold for it too;
-// a FIFO without a reader fails at once ("not ready"). A disk or a folder is never written.
+// A FIFO or a device cannot wait for the content, nor be renamed over. It is opened as if the opening could
+// make it, so that the kernel's guards of FIFOs and files in sticky folders hold for it too; a FIFO without
+// a reader fails at once ("not ready"). A disk or a folder is never written.
 std::unique_ptr<File> OpenNotRegular(const FoundFile& found) {
     if (S_ISBLK(found.status.st_mode) || S_ISDIR(found.status.st_mode)) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (found.behindDescriptor ? 0 : O_NOFOLLOW);
-    std::unique_ptr<LocalFile> file = OpenInPlace(found.folder.Get(), found.name, flags);
-    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
-    if (opened && (opened->device != found.status.st_dev || opened->inode != found.status.st_ino)) {
-        SetLastError(kErrorBusy);
-        return nullptr;
-    }
-    return opened ? std::move(file) : nullptr;
+    return IfFound(OpenInPlace(found.folder.Get(), found.name, flags), found.status);
 }
 
 }  // namespace
