@@ -41,9 +41,10 @@ bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) 
 // that the free room does not show can refuse part way, and so can each step that would undo it. There the
 // file takes the content's own blocks instead, which costs no room for data where the content lies beside
 // it, in two steps: it is cut to nothing, then shares the content's blocks. A copy of its earlier blocks
-// waits in a file without a name meanwhile, and a failure shares them back in the same two steps. The room
-// that the steps take, as the quota counts it, is made sure of before the first. Nothing, and no change,
-// where the file cannot share its blocks with the copy or the content.
+// waits in a file without a name meanwhile, and a failure shares them back in the same two steps. Where the
+// content lies elsewhere, the room that it adds, as the quota counts it, is made sure of before the first;
+// beside the file the quota counts it already, and the steps' own metadata has not been seen to stop them
+// part way. Nothing, and no change, where the file cannot share its blocks with the copy or the content.
 std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const ContentPlace& place,
                                  LocalFile& target, int64_t earlier) {
     Descriptor unnamed = OpenUnnamed(place.folder, kCopyMode);
@@ -56,7 +57,7 @@ std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const Content
     if (kept == Sharing::Unsupported) {
         return std::nullopt;
     }
-    if (kept == Sharing::Failed || !MakeSureOfRoom(target.Handle(), place.beside ? 0 : size)) {
+    if (kept == Sharing::Failed || (!place.beside && !MakeSureOfRoom(target.Handle(), size))) {
         return false;
     }
     const auto undo = [&] {
