@@ -25,11 +25,11 @@ bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) 
                                               target.Seek(earlier, SEEK_SET) == earlier &&
                                               CopyBytes(content, target, size - earlier) && target.Flush());
     if (!extended || !ReserveOverwrite(target.Handle(), overwritten)) {
+        // A file that could not be cut back is longer than it was: that, not the failure before, is told.
         const uint32_t cause = GetLastError();
-        if (size > earlier) {
-            target.Truncate(earlier);
+        if (size <= earlier || target.Truncate(earlier)) {
+            SetLastError(cause);
         }
-        SetLastError(cause);
         return false;
     }
     return content.Seek(0, SEEK_SET) == 0 && target.Seek(0, SEEK_SET) == 0 &&
@@ -60,13 +60,14 @@ std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const Content
     if (kept == Sharing::Failed || (!place.beside && !MakeSureOfRoom(target.Handle(), size))) {
         return false;
     }
+    // Only where every step of the undo succeeds is the file as it was; otherwise it may be damaged, and the
+    // cause told is that of the step that failed, not that of the failure before.
     const auto undo = [&] {
         const uint32_t cause = GetLastError();
-        if (target.Truncate(0)) {
-            ShareBlocks(copy.Handle(), 0, target.Handle(), 0, earlier);
+        if (target.Truncate(0) &&
+            ShareBlocks(copy.Handle(), 0, target.Handle(), 0, earlier) == Sharing::Shared && target.Flush()) {
+            SetLastError(cause);
         }
-        target.Flush();
-        SetLastError(cause);
         return false;
     };
     if (!target.Truncate(0)) {
