@@ -25,11 +25,11 @@ bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) 
                                               target.Seek(earlier, SEEK_SET) == earlier &&
                                               CopyBytes(content, target, size - earlier) && target.Flush());
     if (!extended || !ReserveOverwrite(target.Handle(), overwritten)) {
+        // A file that could not be cut back is longer than it was: that, not the failure before, is told.
         const uint32_t cause = GetLastError();
-        if (size > earlier) {
-            target.Truncate(earlier);
+        if (size <= earlier || target.Truncate(earlier)) {
+            SetLastError(cause);
         }
-        SetLastError(cause);
         return false;
     }
     return content.Seek(0, SEEK_SET) == 0 && target.Seek(0, SEEK_SET) == 0 &&
@@ -41,9 +41,10 @@ bool Overwrite(File& content, int64_t size, LocalFile& target, int64_t earlier) 
 // that the free room does not show can refuse part way, and so can each step that would undo it. There the
 // file takes the content's own blocks instead, which costs no room for data where the content lies beside
 // it, in two steps: it is cut to nothing, then shares the content's blocks. A copy of its earlier blocks
-// waits in a file without a name meanwhile, and a failure shares them back in the same two steps. The room
-// that the steps take, as the quota counts it, is made sure of before the first. Nothing, and no change,
-// where the file cannot share its blocks with the copy or the content.
+// waits in a file without a name meanwhile, and a failure shares them back in the same two steps. Where the
+// content lies elsewhere, the room that it adds, as the quota counts it, is made sure of before the first;
+// beside the file the quota counts it already, and the steps' own metadata has not been seen to stop them
+// part way. Nothing, and no change, where the file cannot share its blocks with the copy or the content.
 std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const ContentPlace& place,
                                  LocalFile& target, int64_t earlier) {
     Descriptor unnamed = OpenUnnamed(place.folder, kCopyMode);
@@ -56,16 +57,17 @@ std::optional<bool> ShareInPlace(LocalFile& content, int64_t size, const Content
     if (kept == Sharing::Unsupported) {
         return std::nullopt;
     }
-    if (kept == Sharing::Failed || !MakeSureOfRoom(target.Handle(), place.beside ? 0 : size)) {
+    if (kept == Sharing::Failed || (!place.beside && !MakeSureOfRoom(target.Handle(), size))) {
         return false;
     }
+    // Only where every step of the undo succeeds is the file as it was; otherwise it may be damaged, and the
+    // cause told is that of the step that failed, not that of the failure before.
     const auto undo = [&] {
         const uint32_t cause = GetLastError();
-        if (target.Truncate(0)) {
-            ShareBlocks(copy.Handle(), 0, target.Handle(), 0, earlier);
+        if (target.Truncate(0) &&
+            ShareBlocks(copy.Handle(), 0, target.Handle(), 0, earlier) == Sharing::Shared && target.Flush()) {
+            SetLastError(cause);
         }
-        target.Flush();
-        SetLastError(cause);
         return false;
     };
     if (!target.Truncate(0)) {

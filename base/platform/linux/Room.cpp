@@ -23,9 +23,10 @@ constexpr int64_t kCopyOnWriteBookkeeping = 4 << 20;
 // leaves room to spare.
 constexpr int64_t kHolesPerPointerBlock = 64;
 constexpr int64_t kStatBlockSize = 512;
-// What a btrfs quota counts beside the data of a save in place: the metadata that each of its few steps
-// reserves, which it refuses well before the data alone would pass the limit.
-constexpr int64_t kQuotaBookkeeping = 1 << 20;
+// What a btrfs quota counts beside the data that a save in place adds: the metadata that its steps reserve
+// meanwhile. Without it a small file's content could be refused after the file was cut, and so could the
+// undo; a block of room ahead keeps it whole, and one node of 16 KiB leaves some to spare.
+constexpr int64_t kQuotaBookkeeping = 16 << 10;
 
 // File systems that write an overwritten block where it lies, so that an overwrite needs no room once each
 // block of its range is allocated and the file's own. Of any other, the worst is assumed.

@@ -247,6 +247,22 @@ TEST(ReplacementRoom, BtrfsQuotaWithADraftBeside) {
     }
 }
 
+// A small file lies within the metadata, which the quota counts as the steps of a save take it: without a
+// little room made sure of for those, where the content lies outside the quota's reach, the content could be
+// refused once the file was cut, and so could the undo.
+TEST(ReplacementRoom, BtrfsQuotaOverASmallFileWithTheContentOnTheSameDisk) {
+    REQUIRE_ROOT("loop-device disks with a quota, and writes as another user");
+    for (const auto& [earlier, later] : {std::pair{1000ul, 2000ul}, std::pair{2000ul, 1000ul}}) {
+        SaveAtEachRoom({.kind = DiskKind::BtrfsDefaultLayout,
+                        .limit = Limit::Quota,
+                        .where = Where::LockedFolder,
+                        .earlier = earlier,
+                        .later = later,
+                        .temporaryBeside = true},
+                       Rooms(0, 96 * kKibibyte, 4 * kKibibyte));
+    }
+}
+
 // Compressed data lies in pieces of 128 KiB, and a file of a few hundred bytes within the metadata.
 TEST(ReplacementRoom, CompressedBtrfsQuota) {
     REQUIRE_ROOT("loop-device disks with a quota, and writes as another user");

@@ -1,0 +1,182 @@
+// Saves where a medium or a kind of file makes one step of a save matter: a FIFO that takes the bytes as a
+// reader wants them, a new file's mode, and a disk that tells it is full only when the bytes are flushed.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+#include "SaveFixtures.h"
+#include "base/platform/Files.h"
+#include "base/platform/LastError.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Here;
+using testsupport::ReadFile;
+using testsupport::RunAsNobody;
+using testsupport::RunCommand;
+using testsupport::TempFolder;
+using testsupport::WriteFileInLockedFolder;
+
+constexpr size_t kMebibyte = 1 << 20;
+
+/// The read end of a FIFO, open before any writer comes, so that a writer that does not wait finds a reader.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path)
+        : m_descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+        if (m_descriptor < 0) {
+            throw std::runtime_error("cannot open the FIFO " + path);
+        }
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    ~FifoReader() { ::close(m_descriptor); }
+
+    /// All that came, as fast as the reader takes it, until `writing` has ended and with it the writer.
+    std::string ReadUntilDone(const std::future<bool>& writing) const {
+        std::string taken;
+        std::vector<char> piece(64 * 1024);
+        for (;;) {
+            const ssize_t count = ::read(m_descriptor, piece.data(), piece.size());
+            if (count > 0) {
+                taken.append(piece.data(), static_cast<size_t>(count));
+            } else if (count == 0 && writing.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                return taken;
+            } else {
+                pollfd ready{.fd = m_descriptor, .events = POLLIN, .revents = 0};
+                ::poll(&ready, 1, 10);
+            }
+        }
+    }
+
+private:
+    int m_descriptor;
+};
+
+// A FIFO is opened without waiting for a reader, and then has to be written as any file is: one that
+// refused to wait would give a slow reader only what its buffer holds.
+TEST(SaveGuards, ASaveOntoAFifoGivesItsReaderEveryByte) {
+    ASSERT_EQ(::mkfifo(Here("a.nfo").c_str(), 0666), 0);
+    const std::string content(kMebibyte, 'n');
+    const FifoReader reader(Here("a.nfo"));
+    std::future<bool> saved = std::async(std::launch::async, [&] { return Save(Here("a.nfo"), content); });
+    const std::string taken = reader.ReadUntilDone(saved);
+    EXPECT_TRUE(saved.get());
+    EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+}
+
+/// Permission bits in octal, as `ls` and `chmod` show them.
+std::string ModeOf(mode_t mode) {
+    std::ostringstream octal;
+    octal << std::oct << std::setfill('0') << std::setw(4) << (mode & 07777);
+    return octal.str();
+}
+
+/// The permission bits of a file in octal; "?" when there is no such file.
+std::string ModeOf(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 ? ModeOf(status.st_mode) : "?";
+}
+
+// Where the file system can make a file without a name, a new file is written as one, and has to end with
+// the mode that opening it by its name would have given it.
+TEST(SaveGuards, ANewFileHasTheModeThatOpeningItWouldGive) {
+    const struct {
+        mode_t umask;
+        const char* defaultAcl;  // of the folder, which counts instead of the umask
+    } cases[] = {{022, nullptr}, {027, nullptr}, {0, nullptr}, {077, "u::rw,g::rw,o::r"}};
+    int number = 0;
+    for (const auto& [umask, defaultAcl] : cases) {
+        const std::string folder = Here(std::to_string(++number));
+        fs::create_directory(folder);
+        if (defaultAcl != nullptr) {
+            const testsupport::CommandResult set = RunCommand({"setfacl", "-d", "-m", defaultAcl, folder});
+            ASSERT_EQ(set.exitCode, 0) << set.output;
+        }
+        const mode_t kept = ::umask(umask);
+        const int opened = ::open((folder + "/opened.nfo").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const bool saved = Save(folder + "/saved.nfo", "plot");
+        ::umask(kept);
+        ASSERT_GE(opened, 0);
+        ::close(opened);
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(ModeOf(folder + "/saved.nfo"), ModeOf(folder + "/opened.nfo"))
+            << "umask " << ModeOf(umask) << (defaultAcl ? ", a default ACL" : "");
+    }
+}
+
+/// An ext2 disk on a loop device whose image, sparse, lies on a tmpfs that is full: the disk shows room
+/// and takes writes, but a block it never wrote before fails once the bytes go to the image, which only a
+/// flush tells. The blocks of what it held before it was made full are the image's already. Needs root.
+class FullOnlyAtAFlush {
+public:
+    /// Writes `content` as `path`, below the disk's top folder, in a folder that only root may add names to,
+    /// and then fills the tmpfs.
+    FullOnlyAtAFlush(const std::string& path, std::string_view content) {
+        Succeed({"mount", "-t", "tmpfs", "-o", "size=16m", "tmpfs", m_image.Path()});
+        const std::string image = m_image / "disk.img";
+        Succeed({"truncate", "-s", "32M", image});
+        // Its inode tables are written now, so that a change of a file's length needs no new block.
+        Succeed({"mkfs.ext2", "-q", "-F", "-m", "0", "-E", "lazy_itable_init=0", image});
+        Succeed({"mount", "-o", "loop", image, m_disk.Path()});
+        WriteFileInLockedFolder(m_disk / path, content);
+        ::sync();
+        std::ofstream filler(m_image / "filler", std::ios::binary);
+        const std::string piece(64 * 1024, 'f');
+        while (filler.write(piece.data(), static_cast<std::streamsize>(piece.size()))) {
+        }
+    }
+    FullOnlyAtAFlush(const FullOnlyAtAFlush&) = delete;
+    FullOnlyAtAFlush& operator=(const FullOnlyAtAFlush&) = delete;
+    ~FullOnlyAtAFlush() {
+        for (const std::string* mounted : {&m_disk.Path(), &m_image.Path()}) {
+            ::umount2(mounted->c_str(), MNT_DETACH);
+        }
+    }
+
+    std::string operator/(const std::string& relative) const { return m_disk / relative; }
+
+private:
+    static void Succeed(const std::vector<std::string>& command) {
+        const testsupport::CommandResult result = RunCommand(command);
+        if (result.exitCode != 0) {
+            throw std::runtime_error(command.front() + ": " + result.output);
+        }
+    }
+
+    TempFolder m_image;
+    TempFolder m_disk;
+};
+
+// A save in place writes the part past the earlier end first, and only once that is sure does it write over
+// the earlier bytes: where the disk tells only at a flush that it is full, the flush has to come before.
+TEST(SaveGuards, ASaveInPlaceThatOnlyAFlushRefusesLeavesTheFileAsItWas) {
+    REQUIRE_ROOT("a loop-device disk, and writes as another user");
+    const std::string earlier(100'000, 'e');
+    const FullOnlyAtAFlush disk("locked/a.nfo", earlier);
+    const std::string path = disk / "locked/a.nfo";
+    // The cause of the failure is told, not that of a later step.
+    EXPECT_TRUE(RunAsNobody(
+        [&] { return !Save(path, std::string(300'000, 'n')) && GetLastError() == kErrorDiskFull; }));
+    EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes";
+}
+
+}  // namespace
+}  // namespace platform
