@@ -2,13 +2,19 @@
 // reader wants them, a new file's mode, and a disk that tells it is full only when the bytes are flushed.
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -22,6 +28,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
 
 namespace platform {
 namespace {
@@ -176,6 +183,53 @@ TEST(SaveGuards, ASaveInPlaceThatOnlyAFlushRefusesLeavesTheFileAsItWas) {
     EXPECT_TRUE(RunAsNobody(
         [&] { return !Save(path, std::string(300'000, 'n')) && GetLastError() == kErrorDiskFull; }));
     EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes";
+}
+
+/// Makes every later ftruncate() of this process to `length` bytes fail with EIO, as a failing disk would.
+/// False where the kernel does not let the process filter its calls.
+bool FailEveryCutTo(uint64_t length) {
+    constexpr uint32_t kArgumentLength = offsetof(seccomp_data, args[1]);
+    sock_filter steps[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length), 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length >> 32), 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+    };
+    const sock_fprog program{.len = std::size(steps), .filter = steps};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+}
+
+// A save in place that fails after it wrote past the earlier end cuts the file back. Where that cut fails
+// too, the file is no longer as it was, and the caller is told the cut's cause, not the first one.
+TEST(SaveGuards, ASaveInPlaceWhoseCutBackFailsTellsThatCause) {
+    REQUIRE_ROOT("a loop-device disk, and writes as another user");
+    const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+    const std::string path = disk / "locked/a.nfo";
+    // The holes of the earlier file take room to overwrite, which the disk lacks, while the part past its
+    // end fits.
+    constexpr size_t kEarlier = kMebibyte;
+    WriteFileInLockedFolder(path, std::string(4096, 'e'));
+    fs::resize_file(path, kEarlier);
+    disk.Fill("filler", 256 * 1024);
+    const std::string content(kEarlier + 50'000, 'n');
+    for (const bool cutFails : {false, true}) {
+        SCOPED_TRACE(cutFails ? "the cut back fails" : "the cut back works");
+        EXPECT_TRUE(RunAsNobody([&] {
+            return (!cutFails || FailEveryCutTo(kEarlier)) && !Save(path, content) &&
+                   GetLastError() == (cutFails ? kErrorIoDevice : kErrorDiskFull);
+        }));
+        EXPECT_EQ(fs::file_size(path), cutFails ? content.size() : kEarlier);
+    }
 }
 
 }  // namespace
