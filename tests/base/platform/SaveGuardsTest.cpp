@@ -185,13 +185,19 @@ TEST(SaveGuards, ASaveInPlaceThatOnlyAFlushRefusesLeavesTheFileAsItWas) {
     EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes";
 }
 
+#if defined(__aarch64__)
+constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#endif
+
 /// Makes every later ftruncate() of this process to `length` bytes fail with EIO, as a failing disk would.
 /// False where the kernel does not let the process filter its calls.
 bool FailEveryCutTo(uint64_t length) {
     constexpr uint32_t kArgumentLength = offsetof(seccomp_data, args[1]);
     sock_filter steps[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
