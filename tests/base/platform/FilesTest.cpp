@@ -305,6 +305,23 @@ TEST(Files, AFileThatTakesTheNameWhileANewOneIsWrittenIsSavedOverNotReplacedBare
     }
 }
 
+TEST(Files, ADraftWithANameGetsTheModeOfANewFileOnlyOnceItHasTheName) {
+    REQUIRE_ROOT("a FUSE mount");
+    const SmallDisk disk(DiskKind::Fuse);
+    const mode_t kept = ::umask(022);
+    auto file = OpenFile(disk / "new.nfo", OpenMode::Replace);
+    ::umask(kept);
+    ASSERT_TRUE(file && file->WriteAll("plot"));
+    // What takes the name meanwhile is not written, and the draft stays as private as it was.
+    ASSERT_EQ(::mkfifo((disk / "new.nfo").c_str(), 0666), 0);
+    EXPECT_FALSE(file->Commit());
+    const std::vector<std::string> names = NamesIn(disk.Path());
+    ASSERT_EQ(names.size(), 2U);
+    EXPECT_EQ(fs::status(disk / names.front()).permissions(), fs::perms{0600}) << names.front();
+    file.reset();
+    EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("new.nfo"));
+}
+
 TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
     REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
     const SmallDisk disk(DiskKind::Ext4);
