@@ -48,7 +48,7 @@ std::optional<std::string> TargetOf(int link) {
     return target;
 }
 
-// The links of /proc to the descriptors of a process name no path ("pipe:[…]"): only the kernel can follow
+// The links of /proc to the descriptors of a process name no path ("pipe:[...]"): only the kernel can follow
 // them.
 bool IsDescriptorLink(int link) {
     struct statfs system;
