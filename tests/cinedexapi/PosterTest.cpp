@@ -119,9 +119,14 @@ TEST_F(Poster, ALinkThatTakesTheImagesNameWhileItComesLeadsOnlyToItsOwnersFiles)
     WriteFile("root's.jpg", "root's");
     const std::string image = workFolder + "/lighthouse-wide.jpg";
     // The image is on its way, into a draft, when another user makes its name a link to root's file.
+    // The link is made here and given away, rather than by a child of another user: a fork while other
+    // threads run could leave the child waiting for a lock forever.
+    const std::string target = Here("root's.jpg");
     tmdb.Route("GET", "/t/p/*", [&](const HttpRequest&) {
-        const bool linked =
-            RunAsNobody([&] { return ::symlink(Here("root's.jpg").c_str(), image.c_str()) == 0; });
+        const bool linked = ::symlink(target.c_str(), image.c_str()) == 0;
+        if (linked) {
+            GiveToNobody(image);
+        }
         return linked ? HttpAnswer::Ok(TmdbStandIn::kImage, "image/jpeg") : HttpAnswer::Status(500);
     });
     EXPECT_STREQ(api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr), nullptr);

@@ -86,14 +86,30 @@ bool RunAsNobody(const std::function<bool()>& work) {
 }
 
 bool RunAs(uid_t user, const std::function<bool()>& work) {
-    const pid_t child = fork();
-    if (child == 0) {
+    return ChildAs(user, work).Wait();
+}
+
+ChildAs::ChildAs(uid_t user, const std::function<bool()>& work) : m_id(fork()) {
+    if (m_id == 0) {
         const bool dropped = setgroups(0, nullptr) == 0 && setgid(user) == 0 && setuid(user) == 0;
         _exit(dropped && work() ? 0 : 1);
     }
-    int status = 0;
-    return child > 0 && TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+}
+
+ChildAs::~ChildAs() {
+    if (!m_result && m_id > 0) {
+        kill(m_id, SIGKILL);
+        Wait();
+    }
+}
+
+bool ChildAs::Wait() {
+    if (!m_result) {
+        int status = 0;
+        m_result = m_id > 0 && TEMP_FAILURE_RETRY(waitpid(m_id, &status, 0)) == m_id && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+    }
+    return *m_result;
 }
 
 void GiveToNobody(const std::string& path) {
@@ -107,12 +123,7 @@ void GiveTo(const std::string& path, uid_t user) {
 }
 
 std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& work) {
-    void* const shared =
-        mmap(nullptr, sizeof(size_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) {
-        return std::nullopt;
-    }
-    auto* const peak = static_cast<size_t*>(shared);
+    const SharedWithChildren<size_t> peak;
     const bool worked = RunAsNobody([&] {
         const bool done = work();
         rusage usage{};
@@ -120,9 +131,19 @@ std::optional<size_t> PeakResidentBytesAsNobody(const std::function<bool()>& wor
         *peak = static_cast<size_t>(usage.ru_maxrss) * 1024;  // The kernel counts in KiB.
         return done;
     });
-    const size_t result = *peak;
-    munmap(shared, sizeof(size_t));
-    return worked ? std::optional(result) : std::nullopt;
+    return worked ? std::optional(*peak) : std::nullopt;
+}
+
+void* MapShared(size_t size) {
+    void* const shared = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        throw std::runtime_error("cannot share memory with a child");
+    }
+    return shared;
+}
+
+void UnmapShared(void* memory, size_t size) {
+    munmap(memory, size);
 }
 
 RestoredAtEnd::RestoredAtEnd(int number)

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,48 @@ bool RunAsNobody(const std::function<bool()>& work);
 /// Runs `work` as RunAsNobody does, as the user `user` and the group of the same number, which need not be
 /// known to the system.
 bool RunAs(uid_t user, const std::function<bool()>& work);
+
+/// A child process that runs `work` as RunAs() does, from its construction on, while the caller goes on;
+/// ended and waited for at the end of the scope unless Wait() came first. Start it while no other thread
+/// of the process runs: a lock that another thread holds at the fork, such as the allocator's, stays held
+/// in the child forever.
+class ChildAs {
+public:
+    ChildAs(uid_t user, const std::function<bool()>& work);
+    ChildAs(const ChildAs&) = delete;
+    ChildAs& operator=(const ChildAs&) = delete;
+    ~ChildAs();
+
+    /// Waits for the end: whether `work` returned true.
+    bool Wait();
+
+private:
+    pid_t m_id;
+    std::optional<bool> m_result;
+};
+
+/// Memory of `size` bytes that children made by fork() share with this process; throws when there is
+/// none. Given back with UnmapShared().
+void* MapShared(size_t size);
+void UnmapShared(void* memory, size_t size);
+
+/// A value of a trivially copyable type that the children which RunAs() and ChildAs() make share with
+/// this process, so that they can give back more than whether their work succeeded. Throws when it
+/// cannot be had.
+template <typename T>
+class SharedWithChildren {
+public:
+    SharedWithChildren() : m_value(new (MapShared(sizeof(T))) T()) {}
+    SharedWithChildren(const SharedWithChildren&) = delete;
+    SharedWithChildren& operator=(const SharedWithChildren&) = delete;
+    ~SharedWithChildren() { UnmapShared(m_value, sizeof(T)); }
+
+    T& operator*() const { return *m_value; }
+    T* operator->() const { return m_value; }
+
+private:
+    T* m_value;
+};
 
 /// Gives a file to the user and group that RunAsNobody runs as; the caller needs root. Throws on failure.
 void GiveToNobody(const std::string& path);

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <optional>
 
 #include "SaveFixtures.h"
@@ -328,26 +327,24 @@ TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
     // A second name keeps the save in place, where it opens the earlier file at Commit().
     const std::string path = WriteCarryingFile(disk, Carrying::SecondName, "a.nfo", "earlier").path;
     // The holder lets go when the kernel asks it to, as a file server does.
-    auto heldUntilAsked = std::async(std::launch::async, [&] {
-        return RunAsNobody([&] {
-            sigset_t asked;
-            sigemptyset(&asked);
-            sigaddset(&asked, SIGIO);
-            sigprocmask(SIG_BLOCK, &asked, nullptr);
-            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
-                return false;
-            }
-            WriteFile(disk / "leased");
-            const timespec bound{.tv_sec = 20, .tv_nsec = 0};
-            const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
-            return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
-        });
+    testsupport::ChildAs holder(65534, [&] {
+        sigset_t asked;
+        sigemptyset(&asked);
+        sigaddset(&asked, SIGIO);
+        sigprocmask(SIG_BLOCK, &asked, nullptr);
+        const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+            return false;
+        }
+        WriteFile(disk / "leased");
+        const timespec bound{.tv_sec = 20, .tv_nsec = 0};
+        const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
+        return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
     });
     ASSERT_TRUE(
         testsupport::WaitUntil([&] { return fs::exists(disk / "leased"); }, std::chrono::seconds(20)));
     EXPECT_TRUE(Save(path, "new"));
-    EXPECT_TRUE(heldUntilAsked.get());
+    EXPECT_TRUE(holder.Wait());
     EXPECT_EQ(ReadFile(path), "new");
 }
 

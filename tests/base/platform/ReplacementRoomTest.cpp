@@ -162,28 +162,31 @@ bool SaveWithRoom(const RoomCase& test, size_t room) {
         temporary.emplace(std::initializer_list<ScopedSettings::Variable>{{"TMPDIR", disk / "tmp"}});
     }
 
-    std::atomic<bool> done = false;
-    std::atomic<int64_t> longest = 0;
-    std::thread reader([&] {
-        struct stat status;
-        while (!done) {
-            if (::stat(path.c_str(), &status) == 0 && status.st_size > longest) {
-                longest = status.st_size;
-            }
-        }
-    });
+    // The reader runs beside the save in its own process: a thread running at the fork could hold a lock
+    // that the save then waits for forever.
+    const testsupport::SharedWithChildren<std::atomic<int64_t>> longest;
     const bool saved = RunAsNobody([&] {
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            struct stat status;
+            while (!done) {
+                if (::stat(path.c_str(), &status) == 0 && status.st_size > *longest) {
+                    *longest = status.st_size;
+                }
+            }
+        });
         const auto file = OpenFile(path, OpenMode::Replace);
-        return file && file->WriteAll(content) && file->Commit();
+        const bool whole = file && file->WriteAll(content) && file->Commit();
+        done = true;
+        reader.join();
+        return whole;
     });
-    done = true;
-    reader.join();
 
     const std::string now = ReadFile(path);
     EXPECT_TRUE(now == (saved ? content : earlier))
         << (saved ? "saved, " : "refused, ") << now.size() << " bytes";
     if (test.where != Where::LockedFolder) {
-        EXPECT_LE(longest, static_cast<int64_t>(std::max(test.earlier, test.later)));
+        EXPECT_LE(*longest, static_cast<int64_t>(std::max(test.earlier, test.later)));
     }
     for (const std::string& folder : {disk / "media", disk / "tmp"}) {
         for (const auto& entry : fs::directory_iterator(folder)) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 
 #include "SaveFixtures.h"
@@ -243,19 +242,17 @@ bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std:
     const auto bound = std::chrono::steady_clock::now() + 20s;
     for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
         WriteFile("meddling");
-        auto meddling = std::async(std::launch::async, [&] {
-            return RunAs(user, [&] {
-                while (fs::exists(Here("meddling"))) {
-                    meddle();
-                }
-                return true;
-            });
+        testsupport::ChildAs meddling(user, [&] {
+            while (fs::exists(Here("meddling"))) {
+                meddle();
+            }
+            return true;
         });
         for (int save = 0; save < kSavesARound; ++save) {
             Save(path, "new");
         }
         fs::remove("meddling");
-        if (!meddling.get() || !check()) {
+        if (!meddling.Wait() || !check()) {
             ADD_FAILURE() << "after round " << round;
             return false;
         }
