@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
@@ -36,11 +37,6 @@ using testsupport::WriteFileInLockedFolder;
 
 constexpr size_t kKibibyte = 1024;
 constexpr size_t kMebibyte = 1024 * kKibibyte;
-
-void Succeed(const std::vector<std::string>& command) {
-    const testsupport::CommandResult result = RunCommand(command);
-    ASSERT_EQ(result.exitCode, 0) << command.front() << ": " << result.output;
-}
 
 // A btrfs subvolume whose quota lets it grow by `room` bytes past what it holds: a limit that the free room
 // of the disk does not show.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/platform/Files.h"
 #include "tests/support/Files.h"
@@ -15,6 +16,14 @@ namespace platform {
 inline bool Save(const std::string& path, std::string_view content) {
     const auto file = OpenFile(path, OpenMode::Replace);
     return file && file->WriteAll(content) && file->Commit();
+}
+
+/// Runs a program to its end; throws, with what it printed, unless it succeeded.
+inline void Succeed(const std::vector<std::string>& command) {
+    const testsupport::CommandResult result = testsupport::RunCommand(command);
+    if (result.exitCode != 0) {
+        throw std::runtime_error(command.front() + ": " + result.output);
+    }
 }
 
 /// Runs `end` at the end of the scope, however the test ends.

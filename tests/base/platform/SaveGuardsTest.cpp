@@ -161,13 +161,6 @@ public:
     std::string operator/(const std::string& relative) const { return m_disk / relative; }
 
 private:
-    static void Succeed(const std::vector<std::string>& command) {
-        const testsupport::CommandResult result = RunCommand(command);
-        if (result.exitCode != 0) {
-            throw std::runtime_error(command.front() + ": " + result.output);
-        }
-    }
-
     TempFolder m_image;
     TempFolder m_disk;
 };
