@@ -10,9 +10,9 @@
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
-#include "base/platform/linux/Draft.h"
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/Draft.h"
 
 namespace platform {
 namespace {

@@ -10,8 +10,8 @@
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/LocalFile.h"
 #include "base/platform/linux/Paths.h"
-#include "base/platform/linux/Publishing.h"
-#include "base/platform/linux/Replacement.h"
+#include "base/platform/linux/save/Publishing.h"
+#include "base/platform/linux/save/Replacement.h"
 
 namespace platform {
 namespace {

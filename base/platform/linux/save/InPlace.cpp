@@ -1,4 +1,4 @@
-#include "base/platform/linux/InPlace.h"
+#include "base/platform/linux/save/InPlace.h"
 
 #include <unistd.h>
 
@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/Draft.h"
-#include "base/platform/linux/Room.h"
-#include "base/platform/linux/SharedBlocks.h"
+#include "base/platform/linux/save/Draft.h"
+#include "base/platform/linux/save/Room.h"
+#include "base/platform/linux/save/SharedBlocks.h"
 
 namespace platform {
 namespace {

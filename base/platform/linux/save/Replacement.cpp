@@ -1,4 +1,4 @@
-#include "base/platform/linux/Replacement.h"
+#include "base/platform/linux/save/Replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/Draft.h"
-#include "base/platform/linux/FoundFile.h"
-#include "base/platform/linux/InPlace.h"
 #include "base/platform/linux/LocalFile.h"
 #include "base/platform/linux/Paths.h"
-#include "base/platform/linux/Publishing.h"
+#include "base/platform/linux/save/Draft.h"
+#include "base/platform/linux/save/FoundFile.h"
+#include "base/platform/linux/save/InPlace.h"
+#include "base/platform/linux/save/Opening.h"
+#include "base/platform/linux/save/Publishing.h"
 
 namespace platform {
 namespace {
@@ -23,40 +24,6 @@ enum class Delivery {
     Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
     InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
 };
-
-// `file`, where it is the file that `found` describes; null otherwise, with "busy" where it is another.
-std::unique_ptr<LocalFile> IfFound(std::unique_ptr<LocalFile> file, const struct stat& found) {
-    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
-    if (opened && (opened->device != found.st_dev || opened->inode != found.st_ino)) {
-        SetLastError(kErrorBusy);
-        return nullptr;
-    }
-    return opened ? std::move(file) : nullptr;
-}
-
-// The earlier file of a save that writes over it, opened through the descriptor found at the opening, once
-// its name still leads there: for reading too where that is allowed, so that its blocks can be shared.
-// Without /proc the name is opened, and has to lead to the same file. Null, with the last error set
-// ("busy" where the name leads elsewhere now), on failure.
-std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
-    if (!earlier.behindDescriptor && !earlier.folder.Leads(earlier.name, earlier.status)) {
-        return nullptr;
-    }
-    const auto open = [&](int flags) {
-        std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(earlier.file.Get()), flags);
-        const bool noProc =
-            !file && (GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound);
-        if (noProc && !earlier.behindDescriptor) {
-            file = OpenInPlace(earlier.folder.Get(), earlier.name, flags | O_NOFOLLOW);
-        }
-        return file;
-    };
-    std::unique_ptr<LocalFile> file = open(O_RDWR | O_NONBLOCK);
-    if (!file && GetLastError() == kErrorAccessDenied) {
-        file = open(O_WRONLY | O_NONBLOCK);
-    }
-    return IfFound(std::move(file), earlier.status);
-}
 
 // How the draft `draft` takes the place of `earlier`. A rename would part the file from its other names,
 // and from what the draft cannot be given; in a folder that only grows it would be refused, and leave the
@@ -182,18 +149,6 @@ std::unique_ptr<File> OpenDeferredInPlace(FoundFile earlier) {
         return temporary && (found->behindDescriptor || found->folder.Leads(found->name, found->status)) &&
                WriteInPlace(content, size, {temporary, false}, *target);
     });
-}
-
-// A FIFO or a device cannot wait for the content, nor be renamed over. It is opened as if the opening could
-// make it, so that the kernel's guards of FIFOs and files in sticky folders hold for it too; a FIFO without
-// a reader fails at once ("not ready"). A disk or a folder is never written.
-std::unique_ptr<File> OpenNotRegular(const FoundFile& found) {
-    if (S_ISBLK(found.status.st_mode) || S_ISDIR(found.status.st_mode)) {
-        SetLastError(kErrorAccessDenied);
-        return nullptr;
-    }
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (found.behindDescriptor ? 0 : O_NOFOLLOW);
-    return IfFound(OpenInPlace(found.folder.Get(), found.name, flags), found.status);
 }
 
 }  // namespace

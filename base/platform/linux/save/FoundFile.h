@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/platform/linux/Descriptor.h"
-#include "base/platform/linux/HeldFolder.h"
+#include "base/platform/linux/save/HeldFolder.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "base/platform/linux/Room.h"
+#include "base/platform/linux/save/Room.h"
 
 #include <fcntl.h>
 #include <linux/falloc.h>

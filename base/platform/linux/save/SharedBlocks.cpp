@@ -1,4 +1,4 @@
-#include "base/platform/linux/SharedBlocks.h"
+#include "base/platform/linux/save/SharedBlocks.h"
 
 #include <linux/fs.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "base/platform/linux/Publishing.h"
+#include "base/platform/linux/save/Publishing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "base/platform/LastError.h"
-#include "base/platform/linux/Draft.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/Draft.h"
 
 namespace platform {
 namespace {

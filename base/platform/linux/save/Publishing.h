@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/platform/linux/HeldFolder.h"
+#include "base/platform/linux/save/HeldFolder.h"
 
 struct stat;
 

@@ -1,4 +1,4 @@
-#include "base/platform/linux/FoundFile.h"
+#include "base/platform/linux/save/FoundFile.h"
 
 #include <fcntl.h>
 #include <linux/limits.h>

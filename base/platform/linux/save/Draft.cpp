@@ -1,4 +1,4 @@
-#include "base/platform/linux/Draft.h"
+#include "base/platform/linux/save/Draft.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

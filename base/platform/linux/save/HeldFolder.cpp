@@ -1,4 +1,4 @@
-#include "base/platform/linux/HeldFolder.h"
+#include "base/platform/linux/save/HeldFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

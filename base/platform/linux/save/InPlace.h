@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "base/platform/linux/HeldFolder.h"
 #include "base/platform/linux/LocalFile.h"
+#include "base/platform/linux/save/HeldFolder.h"
 
 namespace platform {
 

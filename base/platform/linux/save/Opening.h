@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "base/platform/linux/LocalFile.h"
+#include "base/platform/linux/save/FoundFile.h"
+
+namespace platform {
+
+/// The earlier file of a save that writes over it, opened through the descriptor found at the opening, once
+/// its name still leads there: for reading too where that is allowed, so that its blocks can be shared.
+/// Without /proc the name is opened, and has to lead to the same file. Null, with the last error set
+/// ("busy" where the name leads elsewhere now), on failure. Any thread may call it.
+std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier);
+
+/// A FIFO or a device that a save found, which cannot wait for the content, nor be renamed over, opened
+/// for writing. It is opened as if the opening could make it, so that the kernel's guards of FIFOs and
+/// files in sticky folders hold for it too; a FIFO without a reader fails at once ("not ready"). A disk or
+/// a folder is never written ("access denied"). Null, with the last error set, on failure. Any thread may
+/// call it.
+std::unique_ptr<File> OpenNotRegular(const FoundFile& found);
+
+}  // namespace platform
