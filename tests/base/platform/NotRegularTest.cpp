@@ -302,6 +302,17 @@ std::string TakeFrom(const Descriptor& reader) {
     return count > 0 ? std::string(piece, static_cast<size_t>(count)) : std::string();
 }
 
+// A link of /proc to a descriptor leads to the file itself, which has no name to open: a pipe that the host
+// holds is written through it.
+TEST(NotRegular, APipeBehindALinkToADescriptorIsWritten) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+    const Descriptor reader(ends[0]);
+    const Descriptor writer(ends[1]);
+    EXPECT_TRUE(Save("/proc/self/fd/" + std::to_string(writer.Get()), kNfo));
+    EXPECT_EQ(TakeFrom(reader), kNfo);
+}
+
 // Without /proc a FIFO is opened by its name, which has to lead to the one found, and the guard, whose
 // settings cannot be read then, is taken at its strictest.
 TEST(NotRegular, WithoutProcAFifoIsOpenedByItsNameAndGuardedAtTheStrictest) {
