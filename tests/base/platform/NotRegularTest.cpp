@@ -94,18 +94,23 @@ std::vector<Placed> PlaceFiles() {
 }
 
 /// Whether the kernel lets `user` open `path` with O_CREAT, and whether the library lets it save there:
-/// the guard alone for a regular file, which a save replaces and never opens so.
+/// the guard alone for a regular file, which a save replaces and never opens so. The kernel is asked before
+/// and after, since the settings hold for the whole machine, where another test may set them meanwhile.
 struct Answers {
     bool kernel = false;
+    bool kernelAfter = false;
     bool library = false;
     int libraryError = 0;
 };
 
-Answers AnswersFor(uid_t user, const Placed& file) {
+Answers AnswersOnce(uid_t user, const Placed& file) {
     const SharedWithChildren<Answers> answers;
-    EXPECT_TRUE(RunAs(user, [&] {
-        answers->kernel = static_cast<bool>(
+    const auto kernel = [&] {
+        return static_cast<bool>(
             Descriptor(::open(file.path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666)));
+    };
+    EXPECT_TRUE(RunAs(user, [&] {
+        answers->kernel = kernel();
         if (file.kind == Kind::Regular) {
             struct stat status {};
             answers->library = ::stat(file.path.c_str(), &status) == 0 &&
@@ -114,9 +119,20 @@ Answers AnswersFor(uid_t user, const Placed& file) {
             answers->library = Save(file.path, kNfo);
         }
         answers->libraryError = GetLastError();
+        answers->kernelAfter = kernel();
         return true;
     }));
     return *answers;
+}
+
+Answers AnswersFor(uid_t user, const Placed& file) {
+    constexpr int kMostTries = 5;
+    Answers answers = AnswersOnce(user, file);
+    for (int tries = 1; tries < kMostTries && answers.kernel != answers.kernelAfter; ++tries) {
+        answers = AnswersOnce(user, file);
+    }
+    EXPECT_EQ(answers.kernel, answers.kernelAfter) << "the settings changed all the while";
+    return answers;
 }
 
 // The library opens what it found without O_CREAT, and applies the kernel's guard itself: the two have to
