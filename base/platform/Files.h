@@ -78,9 +78,10 @@ enum class OpenMode {
     /// blocks between files (btrfs, XFS) without writing over any block of the existing file, so that a
     /// quota cannot stop it part way: without the room, Commit() fails and the file stays as it was, unless
     /// another writer takes the room meanwhile. On a share a failure part way damages the file. A FIFO or a
-    /// character device cannot wait, and is written at once where an opening that could make it would be
-    /// allowed; one without a reader fails at once ("not ready"). A disk or a folder is never written
-    /// ("access denied").
+    /// character device cannot wait: the one found is written at once, and nothing is made in its place
+    /// where it is gone meanwhile. In a sticky folder it is written only where the kernel would let an
+    /// opening that could make it open it ("access denied" otherwise); one without a reader fails at once
+    /// ("not ready"). A disk or a folder is never written ("access denied").
     Replace,
 };
 

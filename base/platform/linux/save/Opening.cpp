@@ -7,6 +7,7 @@
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/StickyGuard.h"
 
 namespace platform {
 namespace {
@@ -21,24 +22,28 @@ std::unique_ptr<LocalFile> IfFound(std::unique_ptr<LocalFile> file, const struct
     return opened ? std::move(file) : nullptr;
 }
 
+// The file that `found` holds, opened with `flags` through its descriptor, whatever became of its name
+// meanwhile: never by a name that may lead elsewhere by now, nor with O_CREAT, which would make a file
+// where the name has gone. Without /proc it is opened by its name while that still leads to it.
+std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags) {
+    std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(found.file.Get()), flags);
+    const bool noProc =
+        !file && (GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound);
+    if (noProc && !found.behindDescriptor && found.folder.Leads(found.name, found.status)) {
+        file = OpenInPlace(found.folder.Get(), found.name, flags | O_NOFOLLOW);
+    }
+    return file;
+}
+
 }  // namespace
 
 std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
     if (!earlier.behindDescriptor && !earlier.folder.Leads(earlier.name, earlier.status)) {
         return nullptr;
     }
-    const auto open = [&](int flags) {
-        std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(earlier.file.Get()), flags);
-        const bool noProc =
-            !file && (GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound);
-        if (noProc && !earlier.behindDescriptor) {
-            file = OpenInPlace(earlier.folder.Get(), earlier.name, flags | O_NOFOLLOW);
-        }
-        return file;
-    };
-    std::unique_ptr<LocalFile> file = open(O_RDWR | O_NONBLOCK);
+    std::unique_ptr<LocalFile> file = OpenFound(earlier, O_RDWR | O_NONBLOCK);
     if (!file && GetLastError() == kErrorAccessDenied) {
-        file = open(O_WRONLY | O_NONBLOCK);
+        file = OpenFound(earlier, O_WRONLY | O_NONBLOCK);
     }
     return IfFound(std::move(file), earlier.status);
 }
@@ -48,8 +53,11 @@ std::unique_ptr<File> OpenNotRegular(const FoundFile& found) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | (found.behindDescriptor ? 0 : O_NOFOLLOW);
-    return IfFound(OpenInPlace(found.folder.Get(), found.name, flags), found.status);
+    // Opened without O_CREAT, the kernel no longer guards it in a sticky folder: the library does.
+    if (!PassesStickyGuard(found.folder, found.status)) {
+        return nullptr;
+    }
+    return IfFound(OpenFound(found, O_WRONLY | O_NONBLOCK), found.status);
 }
 
 }  // namespace platform

@@ -14,10 +14,11 @@ namespace platform {
 std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier);
 
 /// A FIFO or a device that a save found, which cannot wait for the content, nor be renamed over, opened
-/// for writing. It is opened as if the opening could make it, so that the kernel's guards of FIFOs and
-/// files in sticky folders hold for it too; a FIFO without a reader fails at once ("not ready"). A disk or
-/// a folder is never written ("access denied"). Null, with the last error set, on failure. Any thread may
-/// call it.
+/// for writing: the file found itself, through the descriptor from the walk, so that nothing is ever made
+/// in its place where its name has gone meanwhile; without /proc by its name, which has to lead to it.
+/// In a sticky folder it is opened only where the kernel would let an opening that may create it open it
+/// ("access denied" otherwise). A FIFO without a reader fails at once ("not ready"). A disk or a folder is
+/// never written ("access denied"). Null, with the last error set, on failure. Any thread may call it.
 std::unique_ptr<File> OpenNotRegular(const FoundFile& found);
 
 }  // namespace platform
