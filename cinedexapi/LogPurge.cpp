@@ -5,6 +5,9 @@
 
 #include "base/filesystem/Directory.h"
 #include "base/filesystem/FileOperation.h"
+#include "base/filesystem/HDFile.h"
+#include "base/platform/Files.h"
+#include "base/platform/LastError.h"
 #include "base/utils/DateTime.h"
 #include "base/utils/Log.h"
 #include "base/utils/StringUtils.h"
@@ -14,6 +17,11 @@ using namespace zantobase;
 namespace {
 
 constexpr size_t kDateLength = 8;
+/// Picks the names that hold "log" after their first letter.
+constexpr char kLogMask[] = ".*.log";
+/// The same for the local disk, which is walked without a mask.
+constexpr std::string_view kLogMark = "log";
+constexpr std::string_view kUncPrefix = R"(\\)";
 
 bool IsCompactDate(const std::string& text) {
     if (!std::all_of(text.begin(), text.end(), StringUtils::IsDigit)) {
@@ -44,10 +52,27 @@ bool HoldsOpenLog(const std::string& name) {
 
 void PurgeOldLogs(const std::string& logDir) {
     const std::string yesterday = (CDateTime() - std::chrono::days(1)).GetAsCompactDate();
+    const auto isOld = [&](const std::string& name) {
+        return IsDatedUpTo(name, yesterday) && !HoldsOpenLog(name);
+    };
+    const CURL url(logDir);
+    const std::string localPath = zantofs::CHDFile::IsLocal(url) ? zantofs::CHDFile::GetLocalPath(url) : "";
+    // A UNC path names a share's folder, which goes the way of every share.
+    if (!localPath.empty() && !localPath.starts_with(kUncPrefix)) {
+        // Others may write the log folder: it is held from the start, and no link in it is followed.
+        const auto isOldLog = [&](const std::string& name) {
+            return !name.starts_with('.') && name.find(kLogMark, 1) != std::string::npos && isOld(name);
+        };
+        if (!platform::RemoveChosenEntries(localPath, isOldLog)) {
+            QMSLog::Log(kLogWarning, "PurgeOldLogs: not every old log in %s could be removed, error %d",
+                        url.GetRedacted().c_str(), platform::GetLastError());
+        }
+        return;
+    }
     CFileItemArray entries;
-    zantofs::CDirectory::GetDirectory(logDir, entries, {.mask = ".*.log", .depth = 1});
+    zantofs::CDirectory::GetDirectory(logDir, entries, {.mask = kLogMask, .depth = 1});
     for (const CFileItemPtr& entry : entries.GetItems()) {
-        if (IsDatedUpTo(entry->m_label, yesterday) && !HoldsOpenLog(entry->m_label)) {
+        if (isOld(entry->m_label)) {
             zantofs::CFileOperation::RemoveAll(entry->m_path);
         }
     }

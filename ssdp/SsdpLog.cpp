@@ -74,16 +74,15 @@ bool OpenLogFile(const std::string& folder) {
     if (g_file) {
         return true;
     }
-    const std::string path = folder + "/ssdp.log";
-    const std::optional<platform::FileStat> earlier = platform::StatPath(path);
-    const bool append = earlier && earlier->size <= kSizeLimit;
-    g_file = platform::OpenFile(
-        path, earlier && !append ? platform::OpenMode::Overwrite : platform::OpenMode::Append);
+    g_file = platform::OpenFile(folder + "/ssdp.log", platform::OpenMode::Append);
     if (!g_file) {
         return false;
     }
+    // Only the file that was opened is measured and cut: its name may lead elsewhere by now.
+    const int64_t size = g_file->Size();
+    const bool startsOver = size == 0 || (size > kSizeLimit && g_file->Truncate(0));
     const std::string startLine = FormatStartLine();
-    g_file->WriteAll((append ? "" : kByteOrderMark) + std::string(kBannerWidth, '=') + "\n" + startLine);
+    g_file->WriteAll((startsOver ? kByteOrderMark : "") + std::string(kBannerWidth, '=') + "\n" + startLine);
     std::fputs(startLine.c_str(), stdout);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,12 @@ struct FolderEntry {
     int64_t modifyTime = 0;
 };
 
+/// On the local disk the three modes that write and make files, Update, Overwrite and Append, follow a link
+/// in the file's own name as Replace does, since a host may write into folders that other users write: only
+/// where each link on the way is the caller's or belongs to the owner of the file it leads to, and to make
+/// the file that it names only where each is the caller's ("access denied" otherwise). They make a file only
+/// where its name is free, and Overwrite empties the file that it opened, never another that took the name
+/// meanwhile. The folder part of the path is followed as any opening follows it.
 enum class OpenMode {
     Read,       ///< Reads an existing file.
     Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
@@ -138,6 +145,17 @@ bool CreateFolder(const std::string& path);
 
 /// Removes an empty folder.
 bool RemoveFolder(const std::string& path);
+
+/// Removes the entries of the local folder `path` whose names `chosen` picks, each with all that it holds
+/// where it is a folder. The folder is held by one descriptor from the start, and each removal works
+/// relative to the descriptors of the folders on the way down, so that it lands where the walk began
+/// whatever is renamed meanwhile. No link is followed: a link is removed itself, also one that takes the
+/// place of a folder during the walk, and nothing behind it. The walk stays on the file system of `path`:
+/// a mount point in it is neither entered nor removed. What cannot be removed is left, and the rest goes
+/// on. False, with the last error set, when the folder cannot be read or a chosen entry is not wholly
+/// gone. A share's folder is not supported, and nothing is touched then. `chosen` runs on the calling
+/// thread, once for each name, "." and ".." left out.
+bool RemoveChosenEntries(const std::string& path, const std::function<bool(const std::string& name)>& chosen);
 
 /// The entries of a folder in byte order of their names, without "." and "..", and without names that
 /// hold a backslash, since no path could address them.

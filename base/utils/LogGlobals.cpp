@@ -77,12 +77,17 @@ void CLogGlobals::ChangeDay(const std::string& date) {
 }
 
 void CLogGlobals::OpenFile(const std::string& path) {
-    const auto existing = platform::StatPath(path);
-    const bool tooLarge = m_fileMode == FileMode::Single && existing && existing->size > kSingleFileLimit;
-    m_file = platform::OpenFile(path, tooLarge ? platform::OpenMode::Overwrite : platform::OpenMode::Append);
+    m_file = platform::OpenFile(path, platform::OpenMode::Append);
     m_open = m_file != nullptr;
     m_path = m_open ? path : "";
-    if (m_open && (tooLarge || !existing)) {
+    if (!m_open) {
+        return;
+    }
+    // The size is that of the file that was opened, and only that file is cut: its name may lead elsewhere
+    // by now.
+    const int64_t size = m_file->Size();
+    const bool tooLarge = m_fileMode == FileMode::Single && size > kSingleFileLimit;
+    if (size == 0 || (tooLarge && m_file->Truncate(0))) {
         m_file->WriteAll(kByteOrderMark);
     }
 }

@@ -10,6 +10,7 @@
 #include "base/platform/linux/FileSystem.h"
 #include "base/platform/linux/LocalFile.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/FoundFile.h"
 #include "base/platform/linux/save/Publishing.h"
 #include "base/platform/linux/save/Replacement.h"
 
@@ -17,6 +18,9 @@ namespace platform {
 namespace {
 
 constexpr mode_t kNewFolderMode = 0777;  // less the host's umask
+/// How often another process may take a name between the search and the opening before a writing opening
+/// gives up.
+constexpr int kMostAttempts = 8;
 
 struct FolderCloser {
     void operator()(DIR* folder) const { ::closedir(folder); }
@@ -57,6 +61,55 @@ std::optional<FolderEntry> Describe(int folder, const char* name) {
     return entry;
 }
 
+// Opens what `found` names with `flags`, never through a link, and only where it is the file that was
+// found, or, where the name was free, a file made now; "busy" where another took the name meanwhile. The
+// name is opened as if the opening could make the file, so that the kernel's guards of FIFOs and files of
+// other users in sticky folders hold as they did for an opening by path.
+std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags) {
+    if (found.behindDescriptor) {
+        return OpenInPlace(AT_FDCWD, DescriptorPath(found.file.Get()), flags);
+    }
+    const int extra = found.file ? O_CREAT | O_NOFOLLOW : O_CREAT | O_EXCL | O_NOFOLLOW;
+    std::unique_ptr<LocalFile> file = OpenInPlace(found.folder.Get(), found.name, flags | extra);
+    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
+    if (found.file && opened &&
+        (opened->device != found.status.st_dev || opened->inode != found.status.st_ino)) {
+        SetLastError(kErrorBusy);
+        return nullptr;
+    }
+    return opened ? std::move(file) : nullptr;
+}
+
+// Opens `path` for writing with `flags`, following a link in its last name only as a save does. A missing
+// file is made only where its name is still free, relative to the folder found; where another process took
+// the name between the search and the opening, the search is made once more, so that a link put there is
+// judged before it is followed.
+std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags) {
+    for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+        const std::optional<FoundFile> found = FindFile(path);
+        if (!found) {
+            return nullptr;
+        }
+        auto file = OpenFound(*found, flags);
+        const bool taken = GetLastError() == kErrorAlreadyExists || GetLastError() == kErrorBusy;
+        if (file || !taken) {
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+// An existing file is emptied through the descriptor that was opened, never by its name, so that only the
+// file that was found is cut. A FIFO or a device has nothing to cut, as O_TRUNC would leave it too.
+std::unique_ptr<LocalFile> OpenEmptied(const std::string& path) {
+    std::unique_ptr<LocalFile> file = OpenForWriting(path, O_RDWR);
+    const std::optional<FileStat> status = file ? file->Stat() : std::nullopt;
+    if (!status || ((status->mode & kModeTypeMask) == kModeRegular && !file->Truncate(0))) {
+        return nullptr;
+    }
+    return file;
+}
+
 class LocalDisk final : public FileSystem {
 public:
     std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode) override {
@@ -64,11 +117,11 @@ public:
             case OpenMode::Read:
                 return OpenInPlace(AT_FDCWD, path, O_RDONLY);
             case OpenMode::Update:
-                return OpenInPlace(AT_FDCWD, path, O_RDWR | O_CREAT);
+                return OpenForWriting(path, O_RDWR);
             case OpenMode::Overwrite:
-                return OpenInPlace(AT_FDCWD, path, O_RDWR | O_CREAT | O_TRUNC);
+                return OpenEmptied(path);
             case OpenMode::Append:
-                return OpenInPlace(AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND);
+                return OpenForWriting(path, O_WRONLY | O_APPEND);
             case OpenMode::Replace:
                 return OpenReplacement(path);
         }

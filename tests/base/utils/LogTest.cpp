@@ -1,6 +1,7 @@
 #include "base/utils/Log.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -8,6 +9,9 @@
 #include "base/utils/LogGlobals.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
 
 namespace zantobase::QMSLog {
 namespace {
@@ -18,6 +22,8 @@ using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 const std::string kMark = "\xEF\xBB\xBF";
+constexpr uid_t kRoot = 0;
+constexpr uid_t kOtherUser = 4001;  // may write the log folder too
 
 class LogFile : public testing::Test {
 protected:
@@ -43,10 +49,13 @@ TEST_F(LogFile, FormatsLinesAndCountsRepeats) {
                                                 std::string(44, ' ') + "two\r\n");
 }
 
+/// What a single file begins with, at the fixture's time.
+const std::string kBanner =
+    "07:08:09    info: " + std::string(74, '=') +
+    "\r\n07:08:09    info: ============== 2024-02-29, 07:08, log service starting ==============\r\n";
+
 TEST_F(LogFile, SingleFileStartsOverOnlyPastTwoMebibytes) {
-    const std::string banner =
-        "07:08:09    info: " + std::string(74, '=') +
-        "\r\n07:08:09    info: ============== 2024-02-29, 07:08, log service starting ==============\r\n";
+    const std::string& banner = kBanner;
     for (const size_t excess : {0, 1}) {
         const std::string old((2 << 20) + excess, 'x');
         WriteFile("main.log", old);
@@ -54,6 +63,47 @@ TEST_F(LogFile, SingleFileStartsOverOnlyPastTwoMebibytes) {
         ASSERT_TRUE(m_log.Init(".", "main"));
         EXPECT_TRUE(ReadFile("main.log") == (excess > 0 ? kMark : old) + banner) << excess;
         m_log.Close();
+    }
+}
+
+// A host that runs as root may keep its log in a folder that other users write. A link there with the log's
+// name leads the log to a file only where the link is root's own or that file's owner's.
+TEST_F(LogFile, FollowsALinkWithItsNameOnlyAsASaveDoes) {
+    REQUIRE_ROOT("a loop-device disk, and links of another user");
+    const std::string large((3 << 20) + 7, 'r');
+    struct Case {
+        uid_t linkOwner;
+        bool opens;
+        std::string rootsFileAfter;
+    };
+    // Root's own link leads to root's file, which is too large and starts over.
+    const Case cases[] = {{kOtherUser, false, large}, {kRoot, true, kMark + kBanner}};
+    for (const testsupport::DiskKind kind : {testsupport::DiskKind::Tmpfs, testsupport::DiskKind::Ext4}) {
+        const testsupport::SmallDisk disk(kind);
+        for (const auto& [linkOwner, opens, rootsFileAfter] : cases) {
+            SCOPED_TRACE(testsupport::NameOf(kind) + std::string(" link of ") + std::to_string(linkOwner));
+            // Root's file lies beside the disk, since a tmpfs disk is too small for it.
+            std::filesystem::create_directories("private");
+            std::filesystem::permissions("private", std::filesystem::perms{0700});
+            WriteFile("private/root.log", large);
+            std::filesystem::permissions("private/root.log", std::filesystem::perms{0600});
+            const std::string link = disk / "main.log";
+            std::filesystem::create_symlink(testsupport::Here("private/root.log"), link);
+            testsupport::GiveTo(link, linkOwner);
+
+            m_log.SetFileMode(FileMode::Single);
+            EXPECT_EQ(m_log.Init(disk.Path(), "main"), opens);
+            if (!opens) {
+                EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+            }
+            m_log.Close();
+            struct stat status {};
+            ASSERT_EQ(::stat("private/root.log", &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+            EXPECT_TRUE(ReadFile("private/root.log") == rootsFileAfter);
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+            std::filesystem::remove(link);
+        }
     }
 }
 
