@@ -11,6 +11,7 @@
 #include "base/platform/linux/LocalFile.h"
 #include "base/platform/linux/Paths.h"
 #include "base/platform/linux/save/FoundFile.h"
+#include "base/platform/linux/save/Opening.h"
 #include "base/platform/linux/save/Publishing.h"
 #include "base/platform/linux/save/Replacement.h"
 
@@ -61,23 +62,16 @@ std::optional<FolderEntry> Describe(int folder, const char* name) {
     return entry;
 }
 
-// Opens what `found` names with `flags`, never through a link, and only where it is the file that was
-// found, or, where the name was free, a file made now; "busy" where another took the name meanwhile. The
-// name is opened as if the opening could make the file, so that the kernel's guards of FIFOs and files of
-// other users in sticky folders hold as they did for an opening by path.
-std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags) {
-    if (found.behindDescriptor) {
-        return OpenInPlace(AT_FDCWD, DescriptorPath(found.file.Get()), flags);
+// Opens what `found` names with `flags`: the file that was found, while its name still leads there, or,
+// where the name was free, a file made now; "busy" where another took the name meanwhile. Nothing is made
+// where a file that was found has gone since.
+std::unique_ptr<LocalFile> OpenFoundOrNew(const FoundFile& found, int flags) {
+    if (!found.file) {
+        return OpenInPlace(found.folder.Get(), found.name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
     }
-    const int extra = found.file ? O_CREAT | O_NOFOLLOW : O_CREAT | O_EXCL | O_NOFOLLOW;
-    std::unique_ptr<LocalFile> file = OpenInPlace(found.folder.Get(), found.name, flags | extra);
-    const std::optional<FileStat> opened = file ? file->Stat() : std::nullopt;
-    if (found.file && opened &&
-        (opened->device != found.status.st_dev || opened->inode != found.status.st_ino)) {
-        SetLastError(kErrorBusy);
-        return nullptr;
-    }
-    return opened ? std::move(file) : nullptr;
+    std::unique_ptr<LocalFile> file = OpenFound(found, flags);
+    return file && (found.behindDescriptor || found.folder.Leads(found.name, found.status)) ? std::move(file)
+                                                                                            : nullptr;
 }
 
 // Opens `path` for writing with `flags`, following a link in its last name only as a save does. A missing
@@ -90,7 +84,7 @@ std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags) {
         if (!found) {
             return nullptr;
         }
-        auto file = OpenFound(*found, flags);
+        auto file = OpenFoundOrNew(*found, flags);
         const bool taken = GetLastError() == kErrorAlreadyExists || GetLastError() == kErrorBusy;
         if (file || !taken) {
             return file;

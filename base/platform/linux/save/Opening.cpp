@@ -25,7 +25,7 @@ std::unique_ptr<LocalFile> IfFound(std::unique_ptr<LocalFile> file, const struct
 // The file that `found` holds, opened with `flags` through its descriptor, whatever became of its name
 // meanwhile: never by a name that may lead elsewhere by now, nor with O_CREAT, which would make a file
 // where the name has gone. Without /proc it is opened by its name while that still leads to it.
-std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags) {
+std::unique_ptr<LocalFile> Reopen(const FoundFile& found, int flags) {
     std::unique_ptr<LocalFile> file = OpenInPlace(AT_FDCWD, DescriptorPath(found.file.Get()), flags);
     const bool noProc =
         !file && (GetLastError() == kErrorFileNotFound || GetLastError() == kErrorPathNotFound);
@@ -41,9 +41,9 @@ std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier) {
     if (!earlier.behindDescriptor && !earlier.folder.Leads(earlier.name, earlier.status)) {
         return nullptr;
     }
-    std::unique_ptr<LocalFile> file = OpenFound(earlier, O_RDWR | O_NONBLOCK);
+    std::unique_ptr<LocalFile> file = Reopen(earlier, O_RDWR | O_NONBLOCK);
     if (!file && GetLastError() == kErrorAccessDenied) {
-        file = OpenFound(earlier, O_WRONLY | O_NONBLOCK);
+        file = Reopen(earlier, O_WRONLY | O_NONBLOCK);
     }
     return IfFound(std::move(file), earlier.status);
 }
@@ -53,11 +53,15 @@ std::unique_ptr<File> OpenNotRegular(const FoundFile& found) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }
+    return OpenFound(found, O_WRONLY | O_NONBLOCK);
+}
+
+std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags) {
     // Opened without O_CREAT, the kernel no longer guards it in a sticky folder: the library does.
     if (!PassesStickyGuard(found.folder, found.status)) {
         return nullptr;
     }
-    return IfFound(OpenFound(found, O_WRONLY | O_NONBLOCK), found.status);
+    return IfFound(Reopen(found, flags), found.status);
 }
 
 }  // namespace platform

@@ -21,4 +21,10 @@ std::unique_ptr<LocalFile> OpenEarlier(const FoundFile& earlier);
 /// never written ("access denied"). Null, with the last error set, on failure. Any thread may call it.
 std::unique_ptr<File> OpenNotRegular(const FoundFile& found);
 
+/// The file that `found` holds (which must not be a free name), opened with the flags of openat(2), never
+/// O_CREAT, through the descriptor from the walk, as OpenNotRegular() opens it and with the same guard of
+/// sticky folders; whatever became of its name meanwhile. Null, with the last error set, on failure. Any
+/// thread may call it.
+std::unique_ptr<LocalFile> OpenFound(const FoundFile& found, int flags);
+
 }  // namespace platform
