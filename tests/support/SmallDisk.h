@@ -9,8 +9,9 @@ namespace testsupport {
 /// The file systems that a small disk can have. tmpfs forgives what others do not: it undoes a failed
 /// allocation, ext2 has no fallocate at all, btrfs copies every block that is overwritten, and XFS each
 /// block that a copy shares. A FUSE mount (bindfs, of a folder of the machine's temporary one) cannot make
-/// a file without a name, as NFS and CIFS cannot either. BtrfsDefaultLayout is btrfs as it is made for a
-/// larger disk, with block groups of its own for metadata, in nodes of 16 KiB, each of which a quota counts.
+/// a file without a name, as NFS and CIFS cannot either, nor exchange two names, which all the others can.
+/// BtrfsDefaultLayout is btrfs as it is made for a larger disk, with block groups of its own for metadata, in
+/// nodes of 16 KiB, each of which a quota counts.
 enum class DiskKind { Tmpfs, Ext4, Ext2, Btrfs, BtrfsDefaultLayout, Xfs, Fuse };
 
 /// A file system of a few KiB (tmpfs), a few MiB (ext4 and ext2), 128 MiB (btrfs, its smallest, with data

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sched.h>
-#include <sys/fsuid.h>
 #include <sys/mount.h>
 
 #include <csignal>
@@ -136,6 +135,27 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhenAllOfIt
             EXPECT_TRUE(ReadFile(path) == expected) << ReadFile(path).size() << " bytes";
             EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("file"));
         }
+    }
+}
+
+TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhileTheNameLeadsToTheFile) {
+    REQUIRE_ROOT("a loop-device disk, and a save with another user's permissions");
+    for (const DiskKind kind : {DiskKind::Tmpfs, DiskKind::Ext4}) {
+        SCOPED_TRACE(NameOf(kind));
+        const SmallDisk disk(kind);
+        const std::string path = disk / "locked/a.nfo";
+        const std::string other = disk / "locked/b.nfo";
+        WriteFileInLockedFolder(path, "earlier");
+        WriteFileInLockedFolder(other, "other");
+        // Root may make names anywhere, so the save is opened with nobody's permissions.
+        const auto file = WithPermissionsOf(65534, [&] { return OpenFile(path, OpenMode::Replace); });
+        ASSERT_TRUE(file && file->WriteAll("new"));
+        ASSERT_TRUE(Exchange(path, other));
+        EXPECT_FALSE(file->Commit());
+        EXPECT_EQ(GetLastError(), kErrorBusy);
+        EXPECT_EQ(ReadFile(path), "other");
+        EXPECT_EQ(ReadFile(other), "earlier");
+        EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("a.nfo", "b.nfo"));
     }
 }
 
@@ -372,14 +392,7 @@ TEST(Files, ASaveInPlaceWaitsForNoReaderOfAFifoThatTookTheFilesName) {
     fs::remove("a.nfo");
     // Root may open any FIFO for reading and writing, which never waits, so the commit has nobody's
     // permissions: a FIFO of mode 0222 it may only write.
-    const auto commitAsNobody = [&] {
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-        const bool committed = file->Commit();
-        ::setfsuid(0);
-        ::setfsgid(0);
-        return committed;
-    };
+    const auto commitAsNobody = [&] { return WithPermissionsOf(65534, [&] { return file->Commit(); }); };
     EXPECT_EQ(testsupport::SaveOntoAFifo(Here("a.nfo"), commitAsNobody, 0222), false);
     EXPECT_EQ(ReadFile("second name"), "earlier");
 }

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -7,6 +14,7 @@
 #include <vector>
 
 #include "base/platform/Files.h"
+#include "base/platform/linux/Descriptor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 
@@ -25,6 +33,73 @@ inline void Succeed(const std::vector<std::string>& command) {
         throw std::runtime_error(command.front() + ": " + result.output);
     }
 }
+
+/// Runs `work` on this thread with the file permissions of `user` and the group of the same number, as a
+/// host that is not root has them, and gives its answer; the caller needs root, which it has again after.
+template <typename Work>
+auto WithPermissionsOf(uid_t user, Work work) {
+    ::setfsgid(user);
+    ::setfsuid(user);
+    auto answer = work();
+    ::setfsuid(0);
+    ::setfsgid(0);
+    return answer;
+}
+
+/// Exchanges the names of two files of the same folder as another user would, in three renames where the
+/// file system cannot exchange them in one.
+inline bool Exchange(const std::string& a, const std::string& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+        return true;
+    }
+    const std::string aside = a + ".aside";
+    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
+           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
+}
+
+/// Whether the file system of `folder` exchanges two names in one step, tried on two files of its own;
+/// throws when they cannot be made.
+inline bool ExchangesNames(const std::string& folder) {
+    const std::string a = folder + "/exchanged a";
+    const std::string b = folder + "/exchanged b";
+    testsupport::WriteFile(a, "a");
+    testsupport::WriteFile(b, "b");
+    const bool exchanged = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    return exchanged;
+}
+
+/// Reads and drops what `descriptor`, which does not block, holds at the moment, in at most 1000 reads; how
+/// many of them gave something.
+inline int ReadAway(int descriptor) {
+    constexpr int kMostReads = 1000;
+    alignas(inotify_event) char piece[4096];  // whole events, where it is a watch
+    int reads = 0;
+    for (; reads < kMostReads; ++reads) {
+        if (::read(descriptor, piece, sizeof piece) <= 0) {
+            break;  // nothing more at the moment
+        }
+    }
+    return reads;
+}
+
+/// Watches a file, a device among them, from the construction on, for being opened by any of its names or
+/// through a descriptor; an opening to look at it (O_PATH) does not count. Throws when it cannot watch.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : m_watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (!m_watch || ::inotify_add_watch(m_watch.Get(), path.c_str(), IN_OPEN) < 0) {
+            throw std::runtime_error("cannot watch " + path);
+        }
+    }
+
+    /// True when the file was opened since the construction or the last call.
+    bool Opened() const { return ReadAway(m_watch.Get()) > 0; }
+
+private:
+    Descriptor m_watch;
+};
 
 /// Runs `end` at the end of the scope, however the test ends.
 template <typename End>

@@ -105,6 +105,7 @@ TEST(SaverRights, ALinkLeadsASaveOnlyToTheFilesOfItsOwner) {
         {"sticky/Own.nfo", kNobody, Here("nobody's/own.nfo"), true},
         {"open/Root.nfo", kRoot, Here("private/root's.nfo"), true},
         {"open/Mixed.nfo", kRoot, "nobody's link", true},
+        {"open/Relayed.nfo", kRoot, "nobody's link to root's", false},
         {"open/Made.nfo", kRoot, "made.nfo", true},
     };
     for (const auto& [link, owner, target, followed] : cases) {
@@ -117,6 +118,9 @@ TEST(SaverRights, ALinkLeadsASaveOnlyToTheFilesOfItsOwner) {
         fs::remove("open/nobody's link");
         fs::create_symlink(Here("nobody's/own.nfo"), "open/nobody's link");
         GiveTo(Here("open/nobody's link"), kNobody);
+        fs::remove("open/nobody's link to root's");
+        fs::create_symlink(Here("private/root's.nfo"), "open/nobody's link to root's");
+        GiveTo(Here("open/nobody's link to root's"), kNobody);
         fs::create_symlink(target, link);
         GiveTo(Here(link), owner);
         const std::string leadsTo = fs::weakly_canonical(Here(link));
@@ -169,27 +173,19 @@ TEST(SaverRights, ALinkThatTakesTheNameWhileTheContentComesLeadsOnlyToTheFilesOf
     EXPECT_EQ(fs::status("root's.jpg").permissions(), fs::perms{0600});
 }
 
-/// Exchanges the names of two files of the same folder as another user would, in three renames where the
-/// file system cannot exchange them in one.
-bool Exchange(const std::string& a, const std::string& b) {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
-        return true;
-    }
-    const std::string aside = a + ".aside";
-    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
-           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
-}
-
 TEST(SaverRights, ANameThatLeadsElsewhereAtCommitLeavesBothFilesAsTheyWere) {
     REQUIRE_ROOT("loop-device disks, a FUSE mount, and files of other users");
-    // ext2 and FUSE cannot exchange two names, so there the name is looked at just before the rename.
-    for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Ext2, DiskKind::Fuse}) {
+    // ext4 exchanges two names in one step. The FUSE mount cannot (ext2 can), so there the name is looked
+    // at just before the rename: a name changed before that look is caught, one changed between the look
+    // and the rename is not.
+    for (const auto& [kind, exchanges] : {std::pair{DiskKind::Ext4, true}, {DiskKind::Fuse, false}}) {
         // A second name makes the save go in place.
         for (const bool secondName : {false, true}) {
             SCOPED_TRACE(std::string(NameOf(kind)) + (secondName ? ", in place" : ""));
             const SmallDisk disk(kind);
             const std::string media = disk / "media";
             MakeFolder(media, fs::perms{0777});
+            ASSERT_EQ(ExchangesNames(media), exchanges);
             WriteFileOf(kOtherUser, media + "/Film.nfo", "the other user's");
             WriteFileOf(kNobody, media + "/Victim.nfo", "nobody's");
             fs::permissions(media + "/Victim.nfo", fs::perms{0600});
@@ -231,11 +227,14 @@ TEST(SaverRights, ASaveStaysInTheFolderThatItOpened) {
     }
 }
 
+/// How each save of SaveWhileAnotherUserMeddles() ends.
+enum class SaveEnd { Committed, Abandoned };
+
 /// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
 /// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
 /// it held each time.
 bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std::function<bool()>& meddle,
-                                 const std::function<bool()>& check) {
+                                 const std::function<bool()>& check, SaveEnd end = SaveEnd::Committed) {
     using namespace std::chrono_literals;
     constexpr int kRounds = 20;
     constexpr int kSavesARound = 1000;
@@ -249,7 +248,11 @@ bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std:
             return true;
         });
         for (int save = 0; save < kSavesARound; ++save) {
-            Save(path, "new");
+            if (end == SaveEnd::Committed) {
+                Save(path, "new");
+            } else if (const auto file = OpenFile(path, OpenMode::Replace)) {
+                file->WriteAll("new");
+            }
         }
         fs::remove("meddling");
         if (!meddling.Wait() || !check()) {
@@ -311,6 +314,29 @@ TEST(SaverRights, ASaveLeavesNothingInAFolderSwappedWithTheOneThatItOpened) {
         media + "/Film.nfo", kOtherUser, [&] { return Exchange(media, aside); }, kept));
 }
 
+TEST(SaverRights, ASaveOfAFifoCutsNoFileThatTakesItsName) {
+    REQUIRE_ROOT("a loop-device disk, and files of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    const std::string fifo = disk / "media/Film.nfo";
+    const std::string victim = disk / "media/Victim.nfo";
+    MakeFolder(disk / "media", fs::perms{0777});
+    ASSERT_TRUE(RunAs(kOtherUser, [&] { return ::mkfifo(fifo.c_str(), 0666) == 0; }));
+    WriteFileOf(kNobody, victim, "nobody's");
+    const Descriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader);
+    // The saves are abandoned, which leaves a file as it was, so that nobody's file keeps its content
+    // whichever of the two names it had at each opening. What went into the FIFO is taken out, so that it
+    // never fills.
+    const auto kept = [&] {
+        ReadAway(reader.Get());
+        const bool exchanged = fs::is_regular_file(fifo);
+        return fs::is_fifo(exchanged ? victim : fifo) && ReadFile(exchanged ? fifo : victim) == "nobody's";
+    };
+    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
+        fifo, kOtherUser, [&] { return Exchange(fifo, victim); }, kept, SaveEnd::Abandoned));
+    EXPECT_THAT(DraftsIn(disk / "media"), testing::IsEmpty());
+}
+
 TEST(SaverRights, AFifoInAStickyFolderIsWrittenOnlyWhereTheKernelLetsItBeOpenedToMakeIt) {
     REQUIRE_ROOT("a setting of the kernel, and a FIFO of another user's");
     const KernelSetting guard("fs/protected_fifos", "1");
@@ -335,15 +361,34 @@ TEST(SaverRights, AFifoInAStickyFolderIsWrittenOnlyWhereTheKernelLetsItBeOpenedT
     }
 }
 
-TEST(SaverRights, ASaveNeverWritesADisk) {
+TEST(SaverRights, ASaveNeverOpensADisk) {
     REQUIRE_ROOT("a loop device");
     const LoopDevice device(Here("device.img"));
+    const OpenWatch watch(device.Path());
     fs::create_symlink(device.Path(), "root's link.nfo");
     for (const std::string& path : {device.Path(), Here("root's link.nfo")}) {
         EXPECT_FALSE(Save(path, "new")) << path;
         EXPECT_EQ(GetLastError(), kErrorAccessDenied) << path;
     }
+    // Nor where a link of the saver's own that leads to it takes the name while the content comes: the name
+    // of a new file, of an earlier one, and of one with a second name, which is saved in place.
+    WriteFile("earlier.nfo", "earlier");
+    WriteFile("in place.nfo", "earlier");
+    fs::create_hard_link("in place.nfo", "second name");
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"new.nfo", kErrorAccessDenied}, {"earlier.nfo", kErrorBusy}, {"in place.nfo", kErrorBusy}};
+    for (const auto& [name, error] : cases) {
+        SCOPED_TRACE(name);
+        const auto file = OpenFile(name, OpenMode::Replace);
+        ASSERT_TRUE(file && file->WriteAll("new"));
+        fs::remove(name);
+        fs::create_symlink(device.Path(), name);
+        EXPECT_FALSE(file->Commit());
+        EXPECT_EQ(GetLastError(), error);
+    }
+    EXPECT_FALSE(watch.Opened());
     EXPECT_TRUE(device.IsBlank());
+    EXPECT_EQ(ReadFile("second name"), "earlier");
 }
 
 }  // namespace
