@@ -364,9 +364,15 @@ TEST(SaverRights, AFifoInAStickyFolderIsWrittenOnlyWhereTheKernelLetsItBeOpenedT
 TEST(SaverRights, ASaveNeverOpensADisk) {
     REQUIRE_ROOT("a loop device");
     const LoopDevice device(Here("device.img"));
-    const OpenWatch watch(device.Path());
-    fs::create_symlink(device.Path(), "root's link.nfo");
-    for (const std::string& path : {device.Path(), Here("root's link.nfo")}) {
+    // A node of the test's own for the device: the watch is on a node, and other tests' disk tools open
+    // the devices under /dev.
+    struct stat node;
+    ASSERT_EQ(::stat(device.Path().c_str(), &node), 0);
+    const std::string disk = Here("disk");
+    ASSERT_EQ(::mknod(disk.c_str(), S_IFBLK | 0600, node.st_rdev), 0);
+    const OpenWatch watch(disk);
+    fs::create_symlink(disk, "root's link.nfo");
+    for (const std::string& path : {disk, Here("root's link.nfo")}) {
         EXPECT_FALSE(Save(path, "new")) << path;
         EXPECT_EQ(GetLastError(), kErrorAccessDenied) << path;
     }
@@ -382,7 +388,7 @@ TEST(SaverRights, ASaveNeverOpensADisk) {
         const auto file = OpenFile(name, OpenMode::Replace);
         ASSERT_TRUE(file && file->WriteAll("new"));
         fs::remove(name);
-        fs::create_symlink(device.Path(), name);
+        fs::create_symlink(disk, name);
         EXPECT_FALSE(file->Commit());
         EXPECT_EQ(GetLastError(), error);
     }
