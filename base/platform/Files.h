@@ -79,9 +79,10 @@ enum class OpenMode {
     /// quota cannot stop it part way: without the room, Commit() fails and the file stays as it was, unless
     /// another writer takes the room meanwhile. On a share a failure part way damages the file. A FIFO or a
     /// character device cannot wait, and is written at once where an opening that could make it would be
-    /// allowed; one without a reader fails at once ("not ready"). A write of which a FIFO, pipe or terminal
-    /// takes nothing for 5 s fails ("timeout"), and no write raises SIGPIPE. A disk or a folder is never
-    /// written ("access denied").
+    /// allowed; one without a reader fails at once ("not ready"). Nothing that another process holds keeps
+    /// a save waiting for more than 5 s: a write of which a FIFO, pipe or terminal takes nothing for that
+    /// long fails ("timeout"), as does an opening that a lease on the file stands in the way of ("busy"),
+    /// and no write raises SIGPIPE. A disk or a folder is never written ("access denied").
     Replace,
 };
 

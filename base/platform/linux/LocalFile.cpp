@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "base/platform/LastError.h"
@@ -25,9 +26,13 @@ using std::chrono::milliseconds;
 
 constexpr mode_t kSpoolMode = 0600;  // it lies in a folder that everyone may read
 constexpr int64_t kCopyPieceSize = 256 * 1024;
-// The longest that a write waits on what another process holds: a FIFO or a pipe that its holder does not
-// read, a terminal whose output is stopped. A reader that reads at all never comes near it.
+// The longest that a write or an opening waits on what another process holds: a FIFO or a pipe that its
+// holder does not read, a terminal whose output is stopped, a lease. A reader that reads at all, and a file
+// server that gives a lease up, as it does within milliseconds, never come near it.
 constexpr auto kMostWait = std::chrono::seconds(5);
+// The pauses between the attempts to open a file whose lease is being broken, each twice the one before.
+constexpr auto kFirstLeasePause = milliseconds(1);
+constexpr auto kLongestLeasePause = milliseconds(100);
 
 bool Succeeded(int64_t result) {
     if (result < 0) {
@@ -152,14 +157,31 @@ int OpenAt(int folder, const std::string& name, int flags) {
     return TEMP_FAILURE_RETRY(::openat(folder, name.c_str(), flags, kNewFileMode));
 }
 
-Descriptor OpenDescriptor(int folder, const std::string& name, int flags) {
-    const int allFlags = flags | O_CLOEXEC | O_NOCTTY;
-    int descriptor = OpenAt(folder, name, allFlags);
-    // Of a regular file O_NONBLOCK would also refuse what another process holds a lease on, as a file server
-    // does, where the opening has to wait for the lease to go.
-    if (descriptor < 0 && (flags & O_NONBLOCK) != 0 && errno == EWOULDBLOCK) {
-        descriptor = OpenAt(folder, name, allFlags & ~O_NONBLOCK);
+// Of a regular file, O_NONBLOCK refuses an opening that another process's lease stands in the way of, and
+// starts to break the lease. Its holder, a file server, gives it up at once, but one that never does holds
+// a blocking opening for the kernel's lease-break-time (45 s by default), and may take the lease again
+// before the next. So the opening is tried again, at pauses that grow, for a bounded time; then "busy".
+int OpenBreakingLease(int folder, const std::string& name, int flags) {
+    int descriptor = OpenAt(folder, name, flags);
+    if (descriptor >= 0 || (flags & O_NONBLOCK) == 0 || errno != EWOULDBLOCK) {
+        return descriptor;
     }
+    const Clock::time_point deadline = Clock::now() + kMostWait;
+    for (Clock::duration pause = kFirstLeasePause; descriptor < 0 && errno == EWOULDBLOCK;
+         pause = std::min<Clock::duration>(2 * pause, kLongestLeasePause)) {
+        const Clock::duration left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
+            errno = EBUSY;
+            break;
+        }
+        std::this_thread::sleep_for(std::min(pause, left));
+        descriptor = OpenAt(folder, name, flags);
+    }
+    return descriptor;
+}
+
+Descriptor OpenDescriptor(int folder, const std::string& name, int flags) {
+    const int descriptor = OpenBreakingLease(folder, name, flags | O_CLOEXEC | O_NOCTTY);
     // O_NONBLOCK is meant to keep only the opening from waiting, and a regular file never waits for room.
     // What is not regular stays non-blocking, so that a write to it waits only as long as Write() allows.
     if (struct stat status; descriptor >= 0 && (flags & O_NONBLOCK) != 0 &&

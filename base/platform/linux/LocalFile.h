@@ -40,8 +40,9 @@ constexpr unsigned kNewFileMode = 0666;
 
 /// Opens `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path) with the flags of openat(2),
 /// and `kNewFileMode` for a file it makes. With O_NONBLOCK, a FIFO fails at once where it has no reader,
-/// and what is not a regular file stays non-blocking (see LocalFile::Write()); a regular file is read and
-/// written as if opened without it. Null, with the last error
+/// what is not a regular file stays non-blocking (see LocalFile::Write()), and a regular file on which
+/// another process holds a lease is waited for until its holder gives the lease up, for 5 s at most
+/// ("busy" then); the file is then read and written as if opened without it. Null, with the last error
 /// set, on failure; a folder cannot be opened ("access denied").
 std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags);
 

@@ -1,5 +1,5 @@
-// Saves onto what another process holds: a FIFO, a pipe or a terminal that takes nothing, a reader that
-// goes away. None may hold a save for longer than a few seconds, nor end the
+// Saves onto what another process holds: a FIFO, a pipe or a terminal that takes nothing, a lease that is
+// not given up, a reader that goes away. None may hold a save for longer than a few seconds, nor end the
 // host with SIGPIPE.
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -21,9 +21,11 @@
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/WaitUntil.h"
 
 namespace platform {
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testsupport::Here;
+using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 constexpr uid_t kOtherUser = 65534;
@@ -223,6 +226,46 @@ TEST(SaveWaits, AFifoWhoseReaderTakesALittleAtATimeGetsEveryByte) {
     }
     EXPECT_EQ(save.End().how, "saved");
     EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+}
+
+// A save in place opens the earlier file at Commit(), where another user's read lease stands in the way. A
+// holder that lets go when asked, as a file server does, is waited for; one that never does holds the save
+// for 5 s at most, not for the kernel's lease-break-time (45 s by default), which is left as it is.
+TEST(SaveWaits, ASaveInPlaceWaitsForALeaseOnlyWhileItsHolderLetsGo) {
+    REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
+    for (const bool letsGo : {true, false}) {
+        SCOPED_TRACE(letsGo ? "the holder lets go when asked" : "the holder never lets go");
+        const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+        // A second name keeps the save in place.
+        const std::string path =
+            testsupport::WriteCarryingFile(disk, testsupport::Carrying::SecondName, "a.nfo", "earlier").path;
+        const std::string leased = disk / "leased";
+        testsupport::ChildAs holder(kOtherUser, [&] {
+            sigset_t asked;
+            sigemptyset(&asked);
+            sigaddset(&asked, SIGIO);
+            sigprocmask(SIG_BLOCK, &asked, nullptr);
+            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+                return false;
+            }
+            WriteFile(leased);
+            const timespec bound{.tv_sec = std::chrono::seconds(kNoAnswer).count(), .tv_nsec = 0};
+            const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
+            if (!letsGo) {
+                std::this_thread::sleep_for(kNoAnswer);
+            }
+            return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(leased); }, kNoAnswer));
+        const HostEnd end = HostSave(path, "new").End();
+        EXPECT_EQ(end.how, letsGo ? "saved" : NotSaved(kErrorBusy));
+        EXPECT_LT(end.took, kLooseBound);
+        EXPECT_EQ(ReadFile(path), letsGo ? "new" : "earlier");
+        if (letsGo) {
+            EXPECT_TRUE(holder.Wait());
+        }
+    }
 }
 
 // A reader that goes away while the save waits for room makes the next write fail with EPIPE and raise
