@@ -6,7 +6,6 @@
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,20 +13,17 @@
 
 #include "SaveFixtures.h"
 #include "base/platform/LastError.h"
-#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
-#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
-using testsupport::Carrying;
 using testsupport::DiskKind;
 using testsupport::GiveToNobody;
 using testsupport::Here;
@@ -36,7 +32,6 @@ using testsupport::RunAsNobody;
 using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
-using testsupport::WriteCarryingFile;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
 
