@@ -91,7 +91,10 @@ public:
 
     /// The NFO operations read their keys from the top level, not from "params": "path" and "movieInfo", as
     /// a scrape gave it. They write "<name>.nfo" beside the media file, or inside a disc's VIDEO_TS or BDMV
-    /// folder. False when nothing was written; an earlier file on the local disk is then as it was.
+    /// folder. False when nothing was written; an earlier file on the local disk is then as it was. No save
+    /// waits longer than 5 s on what another process holds: a FIFO, pipe or terminal that takes no byte for
+    /// that long ends it with false and the last error 121 (a time-out), and a lease on the earlier file that
+    /// its holder keeps ends it with 170 (busy). No save raises SIGPIPE.
     virtual bool SaveMovieNfo(const char* json) = 0;
 
     /// "path", "avInfo".

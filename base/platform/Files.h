@@ -88,7 +88,10 @@ enum class OpenMode {
     /// character device cannot wait: the one found is written at once, and nothing is made in its place
     /// where it is gone meanwhile. In a sticky folder it is written only where the kernel would let an
     /// opening that could make it open it ("access denied" otherwise); one without a reader fails at once
-    /// ("not ready"). A disk or a folder is never written ("access denied").
+    /// ("not ready"). Nothing that another process holds keeps a save waiting for more than 5 s: a write of
+    /// which a FIFO, pipe or terminal takes nothing for that long fails ("timeout"), as does an opening that
+    /// a lease on the file stands in the way of ("busy"), and no write raises SIGPIPE. A disk or a folder is
+    /// never written ("access denied").
     Replace,
 };
 

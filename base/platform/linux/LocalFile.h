@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/platform/Files.h"
 #include "base/platform/linux/Descriptor.h"
@@ -13,6 +14,9 @@ public:
     explicit LocalFile(Descriptor descriptor);
 
     int64_t Read(void* buffer, size_t size) override;
+    /// Writes all of `bytes` unless a step fails. Of a file opened with O_NONBLOCK that is not regular (a
+    /// FIFO, a pipe, a terminal), it waits for room as long as the reader takes bytes, but fails ("timeout")
+    /// once 5 s pass in which it took none. Raises no SIGPIPE: a reader that went away fails the write.
     size_t Write(const void* bytes, size_t size) override;
     int64_t Seek(int64_t offset, int whence) override;
     bool Truncate(int64_t size) override;
@@ -23,16 +27,23 @@ public:
     int Handle() const { return m_descriptor.Get(); }
 
 private:
+    // Whether the descriptor holds a regular file, which neither waits for room nor raises SIGPIPE; learnt
+    // at the first write.
+    bool IsRegular();
+
     Descriptor m_descriptor;
+    std::optional<bool> m_regular;
 };
 
 /// The permissions of a new file, less the host's umask.
 constexpr unsigned kNewFileMode = 0666;
 
 /// Opens `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path) with the flags of openat(2),
-/// and `kNewFileMode` for a file it makes. A FIFO opened with O_NONBLOCK fails at once where it has no
-/// reader, and is then written as if opened without it. Null, with the last error set, on failure; a
-/// folder cannot be opened ("access denied").
+/// and `kNewFileMode` for a file it makes. With O_NONBLOCK, a FIFO fails at once where it has no reader,
+/// what is not a regular file stays non-blocking (see LocalFile::Write()), and a regular file on which
+/// another process holds a lease is waited for until its holder gives the lease up, for 5 s at most
+/// ("busy" then); the file is then read and written as if opened without it. Null, with the last error
+/// set, on failure; a folder cannot be opened ("access denied").
 std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags);
 
 /// Takes over, at Commit(), `size` bytes of `content`, read from its start. False, with the last error set,

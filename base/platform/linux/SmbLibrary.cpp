@@ -1,7 +1,5 @@
 #include "base/platform/linux/SmbLibrary.h"
 
-#include <cerrno>
-
 #include "base/platform/LastError.h"
 #include "base/platform/Modules.h"
 
@@ -13,13 +11,6 @@ std::recursive_mutex g_mutex;
 
 // As early as the log's own state, which is destroyed after every other static object.
 [[gnu::init_priority(101)]] std::shared_ptr<SmbLibrary> g_library;
-
-sigset_t BrokenPipeSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    return set;
-}
 
 template <typename Function>
 bool Bind(ModuleHandle module, const char* name, Function& function) {
@@ -36,24 +27,7 @@ bool BindOperation(ModuleHandle module, const char* getterName, SMBCCTX* context
 
 }  // namespace
 
-SmbGuard::SmbGuard() : m_lock(g_mutex) {
-    const sigset_t brokenPipe = BrokenPipeSet();
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, &m_previousMask);
-    sigset_t pending;
-    m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-}
-
-SmbGuard::~SmbGuard() {
-    const int errnoValue = errno;
-    // A signal that was waiting before is the host's own.
-    if (!m_wasPending) {
-        const sigset_t brokenPipe = BrokenPipeSet();
-        const timespec noWait{};
-        sigtimedwait(&brokenPipe, nullptr, &noWait);
-    }
-    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
-    errno = errnoValue;
-}
+SmbGuard::SmbGuard() : m_lock(g_mutex) {}
 
 std::shared_ptr<const SmbLibrary> SmbLibrary::Get() {
     if (!g_library) {

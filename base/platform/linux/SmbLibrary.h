@@ -1,10 +1,11 @@
 #pragma once
 
 #include <libsmbclient.h>
-#include <signal.h>
 
 #include <memory>
 #include <mutex>
+
+#include "base/platform/linux/BrokenPipeGuard.h"
 
 namespace platform {
 
@@ -18,12 +19,10 @@ public:
     SmbGuard();
     SmbGuard(const SmbGuard&) = delete;
     SmbGuard& operator=(const SmbGuard&) = delete;
-    ~SmbGuard();
 
 private:
     const std::lock_guard<std::recursive_mutex> m_lock;
-    sigset_t m_previousMask{};
-    bool m_wasPending = false;
+    const BrokenPipeGuard m_brokenPipe;  // after the lock, so that it ends before the lock is given up
 };
 
 // The exports that are called by name, and the operations that a context hands out.

@@ -5,7 +5,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,20 +12,17 @@
 
 #include "SaveFixtures.h"
 #include "base/platform/LastError.h"
-#include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
 #include "tests/support/SmallDisk.h"
-#include "tests/support/WaitUntil.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
-using testsupport::Carrying;
 using testsupport::DiskKind;
 using testsupport::GiveToNobody;
 using testsupport::Here;
@@ -35,7 +31,6 @@ using testsupport::RunAsNobody;
 using testsupport::RunCommand;
 using testsupport::ScopedSettings;
 using testsupport::SmallDisk;
-using testsupport::WriteCarryingFile;
 using testsupport::WriteFile;
 using testsupport::WriteFileInLockedFolder;
 
@@ -339,33 +334,6 @@ TEST(Files, ADraftWithANameGetsTheModeOfANewFileOnlyOnceItHasTheName) {
     EXPECT_EQ(fs::status(disk / names.front()).permissions(), fs::perms{0600}) << names.front();
     file.reset();
     EXPECT_THAT(NamesIn(disk.Path()), ElementsAre("new.nfo"));
-}
-
-TEST(Files, ASaveInPlaceWaitsForALeaseToBeLetGo) {
-    REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
-    const SmallDisk disk(DiskKind::Ext4);
-    // A second name keeps the save in place, where it opens the earlier file at Commit().
-    const std::string path = WriteCarryingFile(disk, Carrying::SecondName, "a.nfo", "earlier").path;
-    // The holder lets go when the kernel asks it to, as a file server does.
-    testsupport::ChildAs holder(65534, [&] {
-        sigset_t asked;
-        sigemptyset(&asked);
-        sigaddset(&asked, SIGIO);
-        sigprocmask(SIG_BLOCK, &asked, nullptr);
-        const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
-            return false;
-        }
-        WriteFile(disk / "leased");
-        const timespec bound{.tv_sec = 20, .tv_nsec = 0};
-        const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
-        return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
-    });
-    ASSERT_TRUE(
-        testsupport::WaitUntil([&] { return fs::exists(disk / "leased"); }, std::chrono::seconds(20)));
-    EXPECT_TRUE(Save(path, "new"));
-    EXPECT_TRUE(holder.Wait());
-    EXPECT_EQ(ReadFile(path), "new");
 }
 
 TEST(Files, ASaveInPlaceWritesOntoNoDeviceThatTookTheFilesName) {

@@ -1,0 +1,298 @@
+// Saves onto what another process holds: a FIFO, a pipe or a terminal that takes nothing, a lease that is
+// not given up, a reader that goes away. None may hold a save for longer than a few seconds, nor end the
+// host with SIGPIPE.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "SaveFixtures.h"
+#include "base/platform/Files.h"
+#include "base/platform/LastError.h"
+#include "tests/support/CarryingFile.h"
+#include "tests/support/Files.h"
+#include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/WaitUntil.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testsupport::Here;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+constexpr uid_t kOtherUser = 65534;
+constexpr size_t kMebibyte = 1 << 20;
+// A save waits 5 s at most on what another process holds; this leaves room for a slow machine, and is no
+// measure of speed.
+constexpr auto kLooseBound = 10s;
+// How long a test waits for a child process that has not answered: far past any bound of a save.
+constexpr auto kNoAnswer = 30s;
+
+/// A folder that every user may add names to, as a media folder of a root host may be.
+std::string MediaFolder() {
+    const std::string folder = Here("media");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::all);
+    return folder;
+}
+
+/// A child process of the other user that makes something in `folder` with `make`, says so with the file
+/// "ready" there, and then holds what it made, never reading it, until the end of the scope.
+class Holder {
+public:
+    Holder(const std::string& folder, const std::function<bool()>& make)
+        : m_ready(folder + "/ready"), m_child(kOtherUser, [this, make] {
+              if (!make()) {
+                  return false;
+              }
+              WriteFile(m_ready);
+              // Longer than a save is waited for, so that one that waits for ever shows.
+              std::this_thread::sleep_for(2 * kNoAnswer);
+              return true;
+          }) {}
+
+    /// False when the child could not make what it holds.
+    [[nodiscard]] bool Ready() const {
+        return testsupport::WaitUntil([&] { return fs::exists(m_ready); }, kNoAnswer);
+    }
+
+private:
+    const std::string m_ready;
+    testsupport::ChildAs m_child;
+};
+
+/// How a save that ran in a host's process ended, and how long it took.
+struct HostEnd {
+    std::string how;  ///< "saved", "not saved, error N", "killed by signal N", or "no answer"
+    Clock::duration took{};
+};
+
+/// Saves `content` as `path` in a child process, as a host that leaves SIGPIPE at its default, as any C or
+/// C++ program does. Start it while no other thread runs.
+class HostSave {
+public:
+    HostSave(const std::string& path, const std::string& content) : m_start(Clock::now()), m_id(::fork()) {
+        if (m_id == 0) {
+            std::signal(SIGPIPE, SIG_DFL);
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+            const bool saved = Save(path, content);
+            *m_error = GetLastError();
+            std::_Exit(saved ? 0 : 1);
+        }
+    }
+    HostSave(const HostSave&) = delete;
+    HostSave& operator=(const HostSave&) = delete;
+    ~HostSave() { End(); }
+
+    /// True once the save has ended, one way or another.
+    bool Ended() {
+        if (!m_status && m_id > 0) {
+            int status = 0;
+            if (TEMP_FAILURE_RETRY(::waitpid(m_id, &status, WNOHANG)) == m_id) {
+                m_status = status;
+                m_took = Clock::now() - m_start;
+            }
+        }
+        return m_status.has_value() || m_id <= 0;
+    }
+
+    /// Waits for the end, for `kNoAnswer` at most, after which the child is killed.
+    HostEnd End() {
+        if (!testsupport::WaitUntil([&] { return Ended(); }, kNoAnswer)) {
+            ::kill(m_id, SIGKILL);
+            TEMP_FAILURE_RETRY(::waitpid(m_id, nullptr, 0));
+            m_id = -1;
+            return {"no answer", Clock::now() - m_start};
+        }
+        if (!m_status || WIFSIGNALED(*m_status)) {
+            return {m_status ? "killed by signal " + std::to_string(WTERMSIG(*m_status)) : "not started",
+                    m_took};
+        }
+        return {WEXITSTATUS(*m_status) == 0 ? "saved" : "not saved, error " + std::to_string(*m_error),
+                m_took};
+    }
+
+private:
+    const Clock::time_point m_start;
+    const testsupport::SharedWithChildren<int> m_error;
+    pid_t m_id;
+    std::optional<int> m_status;
+    Clock::duration m_took{};
+};
+
+std::string NotSaved(int error) {
+    return "not saved, error " + std::to_string(error);
+}
+
+// Makes a FIFO, and holds it open at both ends.
+bool HoldAFifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0666) == 0 && ::open(path.c_str(), O_RDWR | O_CLOEXEC) >= 0;
+}
+
+// Opens a terminal, stops its output as XOFF does, and links `path` to it.
+bool HoldAStoppedTerminal(const std::string& path) {
+    const int leader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (leader < 0 || ::grantpt(leader) != 0 || ::unlockpt(leader) != 0) {
+        return false;
+    }
+    const std::string terminal = ::ptsname(leader);
+    const int follower = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    return follower >= 0 && ::tcflow(follower, TCOOFF) == 0 && ::symlink(terminal.c_str(), path.c_str()) == 0;
+}
+
+// Makes a pipe, fills it, and links `path` to its writing end in /proc.
+bool HoldAFullPipe(const std::string& path) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    const std::string piece(4096, 'p');
+    for (size_t filled = 0; filled<kMebibyte&& ::write(ends[1], piece.data(), piece.size())> 0;) {
+        filled += piece.size();
+    }
+    const std::string link = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(ends[1]);
+    return errno == EAGAIN && ::symlink(link.c_str(), path.c_str()) == 0;
+}
+
+// A write that takes nothing for 5 s ends the save, whatever holds it: before, each held it for ever.
+TEST(SaveWaits, WhatTakesNothingEndsTheSaveWithinTheBound) {
+    REQUIRE_ROOT("holders of another user's");
+    const struct {
+        const char* what;
+        bool (*hold)(const std::string& path);
+    } cases[] = {{"a FIFO held at both ends and never read", HoldAFifo},
+                 {"the other user's link to its own stopped terminal", HoldAStoppedTerminal},
+                 {"the other user's link to a full pipe of its own, in /proc", HoldAFullPipe}};
+    const std::string content(kMebibyte, 'n');
+    for (const auto& [what, hold] : cases) {
+        SCOPED_TRACE(what);
+        const std::string folder = MediaFolder();
+        const std::string path = folder + "/a.nfo";
+        const Holder holder(folder, [&, hold = hold] { return hold(path); });
+        ASSERT_TRUE(holder.Ready());
+        const HostEnd end = HostSave(path, content).End();
+        EXPECT_EQ(end.how, NotSaved(kErrorTimeout));
+        EXPECT_LT(end.took, kLooseBound);
+        fs::remove_all(folder);
+    }
+}
+
+// The bound counts from the last byte taken: a reader that takes a little at a time, with pauses, gets every
+// byte, however long that takes in all.
+TEST(SaveWaits, AFifoWhoseReaderTakesALittleAtATimeGetsEveryByte) {
+    ASSERT_EQ(::mkfifo(Here("a.nfo").c_str(), 0666), 0);
+    const int reader = ::open(Here("a.nfo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const AtEnd closeReader{[&] { ::close(reader); }};
+    const std::string content(kMebibyte, 'n');
+    HostSave save(Here("a.nfo"), content);
+    constexpr size_t kStep = 16 * 1024;  // with the pauses, some 6 s for the whole, more than the bound
+    constexpr auto kPause = 100ms;
+    std::string taken;
+    std::vector<char> piece(kStep);
+    const Clock::time_point deadline = Clock::now() + kNoAnswer;
+    while (Clock::now() < deadline) {
+        const ssize_t count = ::read(reader, piece.data(), piece.size());
+        if (count > 0) {
+            taken.append(piece.data(), static_cast<size_t>(count));
+            std::this_thread::sleep_for(kPause);
+        } else if (count == 0 && save.Ended()) {
+            break;
+        } else {
+            pollfd ready{.fd = reader, .events = POLLIN, .revents = 0};
+            ::poll(&ready, 1, 10);
+        }
+    }
+    EXPECT_EQ(save.End().how, "saved");
+    EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+}
+
+// A save in place opens the earlier file at Commit(), where another user's read lease stands in the way. A
+// holder that lets go when asked, as a file server does, is waited for; one that never does holds the save
+// for 5 s at most, not for the kernel's lease-break-time (45 s by default), which is left as it is.
+TEST(SaveWaits, ASaveInPlaceWaitsForALeaseOnlyWhileItsHolderLetsGo) {
+    REQUIRE_ROOT("a loop-device disk, and a lease of another user's");
+    for (const bool letsGo : {true, false}) {
+        SCOPED_TRACE(letsGo ? "the holder lets go when asked" : "the holder never lets go");
+        const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+        // A second name keeps the save in place.
+        const std::string path =
+            testsupport::WriteCarryingFile(disk, testsupport::Carrying::SecondName, "a.nfo", "earlier").path;
+        const std::string leased = disk / "leased";
+        testsupport::ChildAs holder(kOtherUser, [&] {
+            sigset_t asked;
+            sigemptyset(&asked);
+            sigaddset(&asked, SIGIO);
+            sigprocmask(SIG_BLOCK, &asked, nullptr);
+            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+                return false;
+            }
+            WriteFile(leased);
+            const timespec bound{.tv_sec = std::chrono::seconds(kNoAnswer).count(), .tv_nsec = 0};
+            const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
+            if (!letsGo) {
+                std::this_thread::sleep_for(kNoAnswer);
+            }
+            return ::fcntl(held, F_SETLEASE, F_UNLCK) == 0 && wasAsked;
+        });
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(leased); }, kNoAnswer));
+        const HostEnd end = HostSave(path, "new").End();
+        EXPECT_EQ(end.how, letsGo ? "saved" : NotSaved(kErrorBusy));
+        EXPECT_LT(end.took, kLooseBound);
+        EXPECT_EQ(ReadFile(path), letsGo ? "new" : "earlier");
+        if (letsGo) {
+            EXPECT_TRUE(holder.Wait());
+        }
+    }
+}
+
+// A reader that goes away while the save waits for room makes the next write fail with EPIPE and raise
+// SIGPIPE, which, at its default, would end the host.
+TEST(SaveWaits, AReaderThatGoesAwayMidSaveLeavesTheHostAlive) {
+    REQUIRE_ROOT("a holder of another user's");
+    const std::string folder = MediaFolder();
+    const std::string path = folder + "/a.nfo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    fs::permissions(path, fs::perms::all);
+    // It holds both ends until the save has filled the FIFO, then ends.
+    testsupport::ChildAs holder(kOtherUser, [&] {
+        const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        WriteFile(folder + "/ready");
+        const int capacity = ::fcntl(held, F_GETPIPE_SZ);
+        return held >= 0 && testsupport::WaitUntil(
+                                [&] {
+                                    int waiting = 0;
+                                    return ::ioctl(held, FIONREAD, &waiting) == 0 && waiting == capacity;
+                                },
+                                kNoAnswer);
+    });
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(folder + "/ready"); }, kNoAnswer));
+    HostSave save(path, std::string(kMebibyte, 'n'));
+    EXPECT_TRUE(holder.Wait());
+    EXPECT_EQ(save.End().how, NotSaved(ErrorFromErrno(EPIPE)));
+}
+
+}  // namespace
+}  // namespace platform
