@@ -32,49 +32,6 @@ using testsupport::RunAs;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
 
-constexpr uid_t kRoot = 0;
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kOtherUser = 4001;  // writes the media folders too, and would like to write more
-
-uid_t OwnerOf(const std::string& path) {
-    struct stat status {};
-    ::lstat(path.c_str(), &status);
-    return status.st_uid;
-}
-
-/// A folder of mode `mode`, owned by `owner`.
-void MakeFolder(const std::string& path, fs::perms mode, uid_t owner = kRoot) {
-    fs::create_directories(path);
-    fs::permissions(path, mode);
-    GiveTo(path, owner);
-}
-
-/// Writes a file of `owner`'s.
-void WriteFileOf(uid_t owner, const std::string& path, std::string_view content) {
-    WriteFile(path, content);
-    GiveTo(path, owner);
-}
-
-/// The other user's folder `media` in `parent`, which everyone may write, and nobody's own folder
-/// `nobody's` beside it, each with a film of its owner's.
-void MakeTwoFolders(const std::string& parent) {
-    MakeFolder(parent + "/media", fs::perms{0777}, kOtherUser);
-    WriteFileOf(kOtherUser, parent + "/media/Film.nfo", "the other user's");
-    MakeFolder(parent + "/nobody's", fs::perms{0755}, kNobody);
-    WriteFileOf(kNobody, parent + "/nobody's/Film.nfo", "nobody's");
-}
-
-/// The names of drafts that a save left in `folder`.
-std::vector<std::string> DraftsIn(const std::string& folder) {
-    std::vector<std::string> drafts;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with(".cinedex-")) {
-            drafts.push_back(entry.path());
-        }
-    }
-    return drafts;
-}
-
 std::string Attribute(const std::string& path, const char* name) {
     char value[64];
     const ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
@@ -169,17 +126,6 @@ TEST(SaverRights, ALinkThatTakesTheNameWhileTheContentComesLeadsOnlyToTheFilesOf
     EXPECT_EQ(fs::status("root's.jpg").permissions(), fs::perms{0600});
 }
 
-/// Exchanges the names of two files of the same folder as another user would, in three renames where the
-/// file system cannot exchange them in one.
-bool Exchange(const std::string& a, const std::string& b) {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
-        return true;
-    }
-    const std::string aside = a + ".aside";
-    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
-           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
-}
-
 TEST(SaverRights, ANameThatLeadsElsewhereAtCommitLeavesBothFilesAsTheyWere) {
     REQUIRE_ROOT("loop-device disks, a FUSE mount, and files of other users");
     // ext2 and FUSE cannot exchange two names, so there the name is looked at just before the rename.
@@ -229,35 +175,6 @@ TEST(SaverRights, ASaveStaysInTheFolderThatItOpened) {
         EXPECT_THAT(DraftsIn(disk / "media"), testing::IsEmpty());
         EXPECT_THAT(DraftsIn(disk / "moved"), testing::IsEmpty());
     }
-}
-
-/// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
-/// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
-/// it held each time.
-bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std::function<bool()>& meddle,
-                                 const std::function<bool()>& check) {
-    using namespace std::chrono_literals;
-    constexpr int kRounds = 20;
-    constexpr int kSavesARound = 1000;
-    const auto bound = std::chrono::steady_clock::now() + 20s;
-    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
-        WriteFile("meddling");
-        testsupport::ChildAs meddling(user, [&] {
-            while (fs::exists(Here("meddling"))) {
-                meddle();
-            }
-            return true;
-        });
-        for (int save = 0; save < kSavesARound; ++save) {
-            Save(path, "new");
-        }
-        fs::remove("meddling");
-        if (!meddling.Wait() || !check()) {
-            ADD_FAILURE() << "after round " << round;
-            return false;
-        }
-    }
-    return true;
 }
 
 TEST(SaverRights, ASaveCarriesNothingOfAFileWhoseNameIsExchangedWithItsOwn) {
