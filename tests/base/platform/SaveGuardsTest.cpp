@@ -1,5 +1,6 @@
 // Saves where a medium or a kind of file makes one step of a save matter: a FIFO that takes the bytes as a
-// reader wants them, a new file's mode, and a disk that tells it is full only when the bytes are flushed.
+// reader wants them, standard output, a new file's mode, and a disk that tells it is full only when the bytes
+// are flushed.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/audit.h>
@@ -15,16 +16,20 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "base/platform/linux/Descriptor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -87,6 +92,70 @@ TEST(SaveGuards, ASaveOntoAFifoGivesItsReaderEveryByte) {
     const std::string taken = reader.ReadUntilDone(saved);
     EXPECT_TRUE(saved.get());
     EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+}
+
+/// Saves `content` as /dev/stdout while standard output is the file behind `descriptor`; the stream is
+/// back as it was when the answer comes.
+bool SaveAsStandardOutput(int descriptor, std::string_view content) {
+    std::fflush(stdout);
+    const testsupport::RestoredAtEnd restored(STDOUT_FILENO);
+    return ::dup2(descriptor, STDOUT_FILENO) == STDOUT_FILENO && Save("/dev/stdout", content);
+}
+
+/// The names in `folder`.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+// /dev/stdout leads through a link of /proc to a descriptor, which leads to the file itself and to none of
+// its names: the save writes that file where it lies, through the descriptor, and makes no other.
+TEST(SaveGuards, ASaveToStandardOutputWritesTheFileBehindItWhereItLies) {
+    const std::string nfo = "<movie><title>The Paper Lighthouse</title></movie>\n";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a file with a name" : "a file whose name is gone");
+        testsupport::WriteFile("out.nfo", std::string(4096, 'e'));
+        const Descriptor out(::open("out.nfo", O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(out);
+        if (!named) {
+            fs::remove("out.nfo");
+        }
+        EXPECT_TRUE(SaveAsStandardOutput(out.Get(), nfo));
+        const std::string written = ReadFile("/proc/self/fd/" + std::to_string(out.Get()));
+        EXPECT_TRUE(written == nfo) << written.size() << " bytes: " << written.substr(0, 8);
+        if (named) {
+            struct stat file;
+            struct stat name;
+            ASSERT_EQ(::fstat(out.Get(), &file), 0);
+            ASSERT_EQ(::stat("out.nfo", &name), 0);
+            EXPECT_EQ(name.st_ino, file.st_ino);
+        }
+        EXPECT_EQ(NamesIn(Here()), named ? std::vector<std::string>{"out.nfo"} : std::vector<std::string>{});
+        fs::remove("out.nfo");
+    }
+}
+
+// A pipe behind /dev/stdout has no name to open either: it is opened through the descriptor, and has to take
+// every byte, as fast as its reader wants them.
+TEST(SaveGuards, ASaveToStandardOutputGivesAPipeEveryByte) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const Descriptor readEnd(ends[0]);
+    Descriptor writeEnd(ends[1]);
+    const std::string content(kMebibyte, 'n');
+    const FifoReader reader("/proc/self/fd/" + std::to_string(readEnd.Get()));
+    std::future<bool> saved = std::async(std::launch::async, [&] {
+        // The reader sees the end once standard output is back and this, the last writer, is closed.
+        const Descriptor writer = std::move(writeEnd);
+        return SaveAsStandardOutput(writer.Get(), content);
+    });
+    const std::string taken = reader.ReadUntilDone(saved);
+    EXPECT_TRUE(saved.get());
+    EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+    EXPECT_THAT(NamesIn(Here()), testing::IsEmpty());
 }
 
 /// Permission bits in octal, as `ls` and `chmod` show them.
