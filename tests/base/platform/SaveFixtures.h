@@ -1,13 +1,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +37,50 @@ inline void Succeed(const std::vector<std::string>& command) {
     if (result.exitCode != 0) {
         throw std::runtime_error(command.front() + ": " + result.output);
     }
+}
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kOtherUser = 4001;  // writes the media folders too, and would like to write more
+
+/// The owner of a file, or of a link itself; root's when there is no such file.
+inline uid_t OwnerOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status.st_uid;
+}
+
+/// A folder of mode `mode`, owned by `owner`.
+inline void MakeFolder(const std::string& path, std::filesystem::perms mode, uid_t owner = kRoot) {
+    std::filesystem::create_directories(path);
+    std::filesystem::permissions(path, mode);
+    testsupport::GiveTo(path, owner);
+}
+
+/// Writes a file of `owner`'s.
+inline void WriteFileOf(uid_t owner, const std::string& path, std::string_view content) {
+    testsupport::WriteFile(path, content);
+    testsupport::GiveTo(path, owner);
+}
+
+/// The other user's folder `media` in `parent`, which everyone may write, and nobody's own folder
+/// `nobody's` beside it, each with a film of its owner's.
+inline void MakeTwoFolders(const std::string& parent) {
+    MakeFolder(parent + "/media", std::filesystem::perms{0777}, kOtherUser);
+    WriteFileOf(kOtherUser, parent + "/media/Film.nfo", "the other user's");
+    MakeFolder(parent + "/nobody's", std::filesystem::perms{0755}, kNobody);
+    WriteFileOf(kNobody, parent + "/nobody's/Film.nfo", "nobody's");
+}
+
+/// The names of drafts that a save left in `folder`.
+inline std::vector<std::string> DraftsIn(const std::string& folder) {
+    std::vector<std::string> drafts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".cinedex-")) {
+            drafts.push_back(entry.path());
+        }
+    }
+    return drafts;
 }
 
 /// Runs `work` on this thread with the file permissions of `user` and the group of the same number, as a
@@ -100,6 +149,44 @@ public:
 private:
     Descriptor m_watch;
 };
+
+/// How each save of SaveWhileAnotherUserMeddles() ends.
+enum class SaveEnd { Committed, Abandoned };
+
+/// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
+/// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
+/// it held each time.
+inline bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user,
+                                        const std::function<bool()>& meddle,
+                                        const std::function<bool()>& check,
+                                        SaveEnd end = SaveEnd::Committed) {
+    using namespace std::chrono_literals;
+    constexpr int kRounds = 20;
+    constexpr int kSavesARound = 1000;
+    const auto bound = std::chrono::steady_clock::now() + 20s;
+    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
+        testsupport::WriteFile("meddling");
+        testsupport::ChildAs meddling(user, [&] {
+            while (std::filesystem::exists(testsupport::Here("meddling"))) {
+                meddle();
+            }
+            return true;
+        });
+        for (int save = 0; save < kSavesARound; ++save) {
+            if (end == SaveEnd::Committed) {
+                Save(path, "new");
+            } else if (const auto file = OpenFile(path, OpenMode::Replace)) {
+                file->WriteAll("new");
+            }
+        }
+        std::filesystem::remove("meddling");
+        if (!meddling.Wait() || !check()) {
+            ADD_FAILURE() << "after round " << round;
+            return false;
+        }
+    }
+    return true;
+}
 
 /// Runs `end` at the end of the scope, however the test ends.
 template <typename End>

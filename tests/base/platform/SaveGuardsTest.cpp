@@ -1,30 +1,44 @@
 // Saves where a medium or a kind of file makes one step of a save matter: a FIFO that takes the bytes as a
-// reader wants them, a new file's mode, and a disk that tells it is full only when the bytes are flushed.
+// reader wants them, standard output, a new file's mode, and a disk that tells it is full only when the bytes
+// are flushed.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <initializer_list>
 #include <iomanip>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "base/platform/linux/Descriptor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -87,6 +101,70 @@ TEST(SaveGuards, ASaveOntoAFifoGivesItsReaderEveryByte) {
     const std::string taken = reader.ReadUntilDone(saved);
     EXPECT_TRUE(saved.get());
     EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+}
+
+/// Saves `content` as /dev/stdout while standard output is the file behind `descriptor`; the stream is
+/// back as it was when the answer comes.
+bool SaveAsStandardOutput(int descriptor, std::string_view content) {
+    std::fflush(stdout);
+    const testsupport::RestoredAtEnd restored(STDOUT_FILENO);
+    return ::dup2(descriptor, STDOUT_FILENO) == STDOUT_FILENO && Save("/dev/stdout", content);
+}
+
+/// The names in `folder`.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    return names;
+}
+
+// /dev/stdout leads through a link of /proc to a descriptor, which leads to the file itself and to none of
+// its names: the save writes that file where it lies, through the descriptor, and makes no other.
+TEST(SaveGuards, ASaveToStandardOutputWritesTheFileBehindItWhereItLies) {
+    const std::string nfo = "<movie><title>The Paper Lighthouse</title></movie>\n";
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a file with a name" : "a file whose name is gone");
+        testsupport::WriteFile("out.nfo", std::string(4096, 'e'));
+        const Descriptor out(::open("out.nfo", O_RDWR | O_CLOEXEC));
+        ASSERT_TRUE(out);
+        if (!named) {
+            fs::remove("out.nfo");
+        }
+        EXPECT_TRUE(SaveAsStandardOutput(out.Get(), nfo));
+        const std::string written = ReadFile("/proc/self/fd/" + std::to_string(out.Get()));
+        EXPECT_TRUE(written == nfo) << written.size() << " bytes: " << written.substr(0, 8);
+        if (named) {
+            struct stat file;
+            struct stat name;
+            ASSERT_EQ(::fstat(out.Get(), &file), 0);
+            ASSERT_EQ(::stat("out.nfo", &name), 0);
+            EXPECT_EQ(name.st_ino, file.st_ino);
+        }
+        EXPECT_EQ(NamesIn(Here()), named ? std::vector<std::string>{"out.nfo"} : std::vector<std::string>{});
+        fs::remove("out.nfo");
+    }
+}
+
+// A pipe behind /dev/stdout has no name to open either: it is opened through the descriptor, and has to take
+// every byte, as fast as its reader wants them.
+TEST(SaveGuards, ASaveToStandardOutputGivesAPipeEveryByte) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const Descriptor readEnd(ends[0]);
+    Descriptor writeEnd(ends[1]);
+    const std::string content(kMebibyte, 'n');
+    const FifoReader reader("/proc/self/fd/" + std::to_string(readEnd.Get()));
+    std::future<bool> saved = std::async(std::launch::async, [&] {
+        // The reader sees the end once standard output is back and this, the last writer, is closed.
+        const Descriptor writer = std::move(writeEnd);
+        return SaveAsStandardOutput(writer.Get(), content);
+    });
+    const std::string taken = reader.ReadUntilDone(saved);
+    EXPECT_TRUE(saved.get());
+    EXPECT_TRUE(taken == content) << taken.size() << " bytes of " << content.size();
+    EXPECT_THAT(NamesIn(Here()), testing::IsEmpty());
 }
 
 /// Permission bits in octal, as `ls` and `chmod` show them.
@@ -184,28 +262,40 @@ constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
 constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
 #endif
 
-/// Makes every later ftruncate() of this process to `length` bytes fail with EIO, as a failing disk would.
-/// False where the kernel does not let the process filter its calls.
-bool FailEveryCutTo(uint64_t length) {
-    constexpr uint32_t kArgumentLength = offsetof(seccomp_data, args[1]);
-    sock_filter steps[] = {
+/// Filters the later calls of the calling thread, and of the threads and children it makes, with `rest`,
+/// which begins with the number of a call of this architecture loaded; the calls of another pass. What
+/// seccomp() answers for `flags`; -1 where the kernel does not let the thread filter its calls.
+long InstallFilter(std::initializer_list<sock_filter> rest, unsigned flags) {
+    std::vector<sock_filter> steps = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length), 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength + 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length >> 32), 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
     };
-    const sock_fprog program{.len = std::size(steps), .filter = steps};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
+    steps.insert(steps.end(), rest);
+    const sock_fprog program{.len = static_cast<unsigned short>(steps.size()), .filter = steps.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+               ? ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program)
+               : -1;
+}
+
+/// Makes every later ftruncate() of this process to `length` bytes fail with EIO, as a failing disk would.
+/// False where the kernel does not let the process filter its calls.
+bool FailEveryCutTo(uint64_t length) {
+    constexpr uint32_t kArgumentLength = offsetof(seccomp_data, args[1]);
+    return InstallFilter(
+               {
+                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                   BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength),
+                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length), 1, 0),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                   BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentLength + 4),
+                   BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(length >> 32), 1, 0),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+                   BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+               },
+               0) == 0;
 }
 
 // A save in place that fails after it wrote past the earlier end cuts the file back. Where that cut fails
@@ -228,6 +318,139 @@ TEST(SaveGuards, ASaveInPlaceWhoseCutBackFailsTellsThatCause) {
                    GetLastError() == (cutFails ? kErrorIoDevice : kErrorDiskFull);
         }));
         EXPECT_EQ(fs::file_size(path), cutFails ? content.size() : kEarlier);
+    }
+}
+
+/// The steps of a save in place that shares blocks: ftruncate(), ioctl(FICLONERANGE) and fsync().
+enum class Step { Cut, Share, Flush };
+constexpr size_t kSteps = 3;
+constexpr char kStepLetters[kSteps + 1] = "csf";  // as RunWithFailedCalls() writes the steps down
+
+/// A call to fail: the `nth`, counted from 1, of `step`'s calls, with `error`.
+struct FailedCall {
+    Step step;
+    int nth;
+    int error;
+};
+
+/// What RunWithFailedCalls() saw.
+struct Supervised {
+    std::optional<bool> worked;  ///< what the work returned; nothing where its calls could not be supervised
+    std::string calls;           ///< the steps, in the order they came, "x" after one that was failed
+};
+
+/// Hands the steps of this thread, and no other calls, to another thread to answer, for as long as this one
+/// runs. The listener at which they wait; -1 where the kernel does not let a thread filter its calls.
+int FilterSteps() {
+    constexpr uint32_t kArgumentRequest = offsetof(seccomp_data, args[1]);
+    return static_cast<int>(InstallFilter(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 5, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 4, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ioctl, 0, 2),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentRequest),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(FICLONERANGE), 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        },
+        SECCOMP_FILTER_FLAG_NEW_LISTENER));
+}
+
+/// Answers the step waiting at `listener`: fails it where `failures` names it, else lets it run. Counts it in
+/// `seen` and writes it down in `calls`.
+void AnswerStep(int listener, std::span<const FailedCall> failures, int (&seen)[kSteps], std::string& calls) {
+    seccomp_notif call{};
+    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+        return;  // the caller went away meanwhile
+    }
+    const int number = static_cast<int>(call.data.nr);
+    const Step step = number == SYS_ftruncate ? Step::Cut : number == SYS_fsync ? Step::Flush : Step::Share;
+    const int nth = ++seen[static_cast<size_t>(step)];
+    const auto failed =
+        std::ranges::find_if(failures, [&](const FailedCall& f) { return f.step == step && f.nth == nth; });
+    seccomp_notif_resp answer{.id = call.id, .val = 0, .error = 0, .flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE};
+    if (failed != failures.end()) {
+        answer = {.id = call.id, .val = -1, .error = -failed->error, .flags = 0};
+    }
+    calls += std::string(1, kStepLetters[static_cast<size_t>(step)]) + std::to_string(nth) +
+             (failed != failures.end() ? "x " : " ");
+    ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+}
+
+/// Runs `work` on a thread of its own, whose steps this thread answers: those that `failures` names fail with
+/// their error, and the others run as they would. Bounded in time: a step still waiting then fails.
+Supervised RunWithFailedCalls(std::span<const FailedCall> failures, const std::function<bool()>& work) {
+    using namespace std::chrono_literals;
+    std::promise<int> listening;
+    std::atomic<bool> done = false;
+    Supervised supervised;
+    std::thread worker([&] {
+        const int listener = FilterSteps();
+        listening.set_value(listener);
+        if (listener >= 0) {
+            supervised.worked = work();
+        }
+        done = true;
+    });
+    Descriptor listener(listening.get_future().get());
+    int seen[kSteps] = {};
+    const auto bound = std::chrono::steady_clock::now() + 30s;
+    while (listener && !done && std::chrono::steady_clock::now() < bound) {
+        pollfd waiting{.fd = listener.Get(), .events = POLLIN, .revents = 0};
+        if (::poll(&waiting, 1, 10) > 0 && (waiting.revents & POLLIN) != 0) {
+            AnswerStep(listener.Get(), failures, seen, supervised.calls);
+        }
+    }
+    listener = Descriptor();  // a step that waits still fails at once
+    worker.join();
+    return supervised;
+}
+
+// On btrfs a save in place cuts the file to nothing and gives it the content's blocks, with a copy of its
+// earlier blocks aside; where that fails, the undo cuts it again, shares the earlier blocks back and flushes.
+// Only where each step of the undo succeeds is the file as it was, and the first failure told; otherwise the
+// file may be damaged, and the step of the undo that failed is told.
+TEST(SaveGuards, AnUndoneSaveInPlaceThatSharesBlocksTellsTheStepOfTheUndoThatFailed) {
+    REQUIRE_ROOT("a loop-device disk");
+    const testsupport::SmallDisk disk(testsupport::DiskKind::Btrfs);
+    const std::string path = disk / "Film.nfo";
+    const std::string secondName = disk / "second name";  // which makes the save go in place
+    const std::string earlier(10'000, 'e');
+    // The steps so far: the draft's flush, the copy of the earlier blocks, the cut, and the content's
+    // blocks, which are refused.
+    constexpr FailedCall kRefused{Step::Share, 2, ENOSPC};
+    const struct {
+        const char* undo;
+        std::optional<FailedCall> failed;
+        uint32_t told;
+    } cases[] = {
+        {"every step of the undo succeeds", std::nullopt, kErrorDiskFull},
+        {"the cut fails", FailedCall{Step::Cut, 2, EIO}, kErrorIoDevice},
+        {"sharing the earlier blocks back fails", FailedCall{Step::Share, 3, EIO}, kErrorIoDevice},
+        {"the flush fails", FailedCall{Step::Flush, 2, EIO}, kErrorIoDevice},
+    };
+    for (const auto& [undo, failed, told] : cases) {
+        SCOPED_TRACE(undo);
+        testsupport::WriteFile(path, earlier);
+        fs::remove(secondName);
+        fs::create_hard_link(path, secondName);
+        std::vector<FailedCall> failures{kRefused};
+        if (failed) {
+            failures.push_back(*failed);
+        }
+        uint32_t error = 0;
+        const Supervised supervised = RunWithFailedCalls(failures, [&] {
+            const bool saved = Save(path, std::string(30'000, 'n'));
+            error = GetLastError();
+            return saved;
+        });
+        ASSERT_TRUE(supervised.worked.has_value()) << "cannot filter the calls of a thread here";
+        EXPECT_FALSE(*supervised.worked) << supervised.calls;
+        EXPECT_EQ(error, told) << supervised.calls;
+        if (!failed) {
+            EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes; " << supervised.calls;
+            EXPECT_TRUE(ReadFile(secondName) == earlier);
+        }
     }
 }
 

@@ -32,49 +32,6 @@ using testsupport::RunAs;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
 
-constexpr uid_t kRoot = 0;
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kOtherUser = 4001;  // writes the media folders too, and would like to write more
-
-uid_t OwnerOf(const std::string& path) {
-    struct stat status {};
-    ::lstat(path.c_str(), &status);
-    return status.st_uid;
-}
-
-/// A folder of mode `mode`, owned by `owner`.
-void MakeFolder(const std::string& path, fs::perms mode, uid_t owner = kRoot) {
-    fs::create_directories(path);
-    fs::permissions(path, mode);
-    GiveTo(path, owner);
-}
-
-/// Writes a file of `owner`'s.
-void WriteFileOf(uid_t owner, const std::string& path, std::string_view content) {
-    WriteFile(path, content);
-    GiveTo(path, owner);
-}
-
-/// The other user's folder `media` in `parent`, which everyone may write, and nobody's own folder
-/// `nobody's` beside it, each with a film of its owner's.
-void MakeTwoFolders(const std::string& parent) {
-    MakeFolder(parent + "/media", fs::perms{0777}, kOtherUser);
-    WriteFileOf(kOtherUser, parent + "/media/Film.nfo", "the other user's");
-    MakeFolder(parent + "/nobody's", fs::perms{0755}, kNobody);
-    WriteFileOf(kNobody, parent + "/nobody's/Film.nfo", "nobody's");
-}
-
-/// The names of drafts that a save left in `folder`.
-std::vector<std::string> DraftsIn(const std::string& folder) {
-    std::vector<std::string> drafts;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with(".cinedex-")) {
-            drafts.push_back(entry.path());
-        }
-    }
-    return drafts;
-}
-
 std::string Attribute(const std::string& path, const char* name) {
     char value[64];
     const ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
@@ -225,42 +182,6 @@ TEST(SaverRights, ASaveStaysInTheFolderThatItOpened) {
         EXPECT_THAT(DraftsIn(disk / "media"), testing::IsEmpty());
         EXPECT_THAT(DraftsIn(disk / "moved"), testing::IsEmpty());
     }
-}
-
-/// How each save of SaveWhileAnotherUserMeddles() ends.
-enum class SaveEnd { Committed, Abandoned };
-
-/// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
-/// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
-/// it held each time.
-bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user, const std::function<bool()>& meddle,
-                                 const std::function<bool()>& check, SaveEnd end = SaveEnd::Committed) {
-    using namespace std::chrono_literals;
-    constexpr int kRounds = 20;
-    constexpr int kSavesARound = 1000;
-    const auto bound = std::chrono::steady_clock::now() + 20s;
-    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
-        WriteFile("meddling");
-        testsupport::ChildAs meddling(user, [&] {
-            while (fs::exists(Here("meddling"))) {
-                meddle();
-            }
-            return true;
-        });
-        for (int save = 0; save < kSavesARound; ++save) {
-            if (end == SaveEnd::Committed) {
-                Save(path, "new");
-            } else if (const auto file = OpenFile(path, OpenMode::Replace)) {
-                file->WriteAll("new");
-            }
-        }
-        fs::remove("meddling");
-        if (!meddling.Wait() || !check()) {
-            ADD_FAILURE() << "after round " << round;
-            return false;
-        }
-    }
-    return true;
 }
 
 TEST(SaverRights, ASaveCarriesNothingOfAFileWhoseNameIsExchangedWithItsOwn) {
