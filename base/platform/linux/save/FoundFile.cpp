@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/limits.h>
 #include <linux/magic.h>
-#include <sys/fsuid.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -13,17 +12,12 @@
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/Namers.h"
 
 namespace platform {
 namespace {
 
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one walk
-
-// The user whose rights the calls of this thread have.
-uid_t Saver() {
-    // An id that cannot be set changes nothing, and the call gives the current one either way.
-    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-}
 
 bool Followed(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
     const uid_t saver = Saver();
