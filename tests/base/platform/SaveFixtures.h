@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,17 @@ namespace platform {
 inline bool Save(const std::string& path, std::string_view content) {
     const auto file = OpenFile(path, OpenMode::Replace);
     return file && file->WriteAll(content) && file->Commit();
+}
+
+/// The names of drafts that a save left in `folder`.
+inline std::vector<std::string> DraftsIn(const std::string& folder) {
+    std::vector<std::string> drafts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(".cinedex-")) {
+            drafts.push_back(entry.path());
+        }
+    }
+    return drafts;
 }
 
 /// Runs a program to its end; throws, with what it printed, unless it succeeded.

@@ -64,17 +64,6 @@ void MakeTwoFolders(const std::string& parent) {
     WriteFileOf(kNobody, parent + "/nobody's/Film.nfo", "nobody's");
 }
 
-/// The names of drafts that a save left in `folder`.
-std::vector<std::string> DraftsIn(const std::string& folder) {
-    std::vector<std::string> drafts;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with(".cinedex-")) {
-            drafts.push_back(entry.path());
-        }
-    }
-    return drafts;
-}
-
 std::string Attribute(const std::string& path, const char* name) {
     char value[64];
     const ssize_t size = ::lgetxattr(path.c_str(), name, value, sizeof value);
@@ -195,6 +184,7 @@ TEST(SaverRights, ANameThatLeadsElsewhereAtCommitLeavesBothFilesAsTheyWere) {
             fs::permissions(media + "/Victim.nfo", fs::perms{0600});
             if (secondName) {
                 fs::create_hard_link(media + "/Film.nfo", disk / "second name");
+                fs::permissions(media + "/Film.nfo", fs::perms{0666});  // for all who may name it
             }
             auto file = OpenFile(media + "/Film.nfo", OpenMode::Replace);
             ASSERT_TRUE(file && file->WriteAll("new"));
