@@ -24,7 +24,7 @@ enum class Delivery {
     Create,   ///< The draft becomes a new file.
     Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
     Replace,  ///< The draft becomes the file, and nothing else: the file's other names may not see it.
-    InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
+    InPlace,  ///< The file takes the draft's content, for each of its names, or all it carries, to keep.
 };
 
 // How the draft `draft` takes the place of `earlier`; nothing, with "access denied", where the file may
