@@ -80,9 +80,15 @@ enum class OpenMode {
     /// Where the new file cannot be given all of that, where the existing one has other names, where it
     /// may not be renamed over, or in a folder where names can be added but not removed, Commit() writes
     /// the content over the existing file instead; so it does in a folder that takes no new names, and on
-    /// a share, where the content waits in the temporary folder meanwhile (`TMPDIR`, else /tmp). On the
-    /// local disk that happens only once the room it needs is sure, and where the file system can share
-    /// blocks between files (btrfs, XFS) without writing over any block of the existing file, so that a
+    /// a share, where the content waits in the temporary folder meanwhile (`TMPDIR`, else /tmp). A file
+    /// with other names is written so, and each name shows the new content, only where it is the caller's
+    /// own, for a caller other than root, or where every user who may add names to its folder (the folder's
+    /// owner, and each user and group that the folder's mode or ACL lets write it, in a sticky folder too)
+    /// may write the file too: elsewhere it may be another user's file whose second name was moved there,
+    /// so it is replaced as a file with one name would be, and its other names keep what they held; where
+    /// it can only be written over, the opening or Commit() fails ("access denied") and writes nothing. On
+    /// the local disk writing over happens only once the room it needs is sure, and where the file system can
+    /// share blocks between files (btrfs, XFS) without writing over any block of the existing file, so that a
     /// quota cannot stop it part way: without the room, Commit() fails and the file stays as it was, unless
     /// another writer takes the room meanwhile. On a share a failure part way damages the file. A FIFO or a
     /// character device cannot wait: the one found is written at once, and nothing is made in its place

@@ -1,7 +1,9 @@
 // GetPosterByName, as a host sees it.
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "api/ICinedexAPI.h"
@@ -132,6 +134,35 @@ TEST_F(Poster, ALinkThatTakesTheImagesNameWhileItComesLeadsOnlyToItsOwnersFiles)
     EXPECT_STREQ(api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr), nullptr);
     EXPECT_EQ(ReadFile("root's.jpg"), "root's");
     EXPECT_TRUE(std::filesystem::is_symlink(image));
+}
+
+TEST_F(Poster, AnotherUsersFileWhoseSecondNameTakesTheImagesNameWhileItComesKeepsItsContent) {
+    REQUIRE_ROOT("files of another user's");
+    std::filesystem::permissions(workFolder, std::filesystem::perms{0777});
+    // Nobody's private file, with a second name in the work folder, which anyone may write.
+    const std::string diary = Here("nobody's/diary");
+    WriteFile(diary, "nobody's");
+    GiveToNobody(diary);
+    GiveToNobody(Here("nobody's"));
+    std::filesystem::permissions(diary, std::filesystem::perms{0600});
+    std::filesystem::permissions(Here("nobody's"), std::filesystem::perms{0700});
+    std::filesystem::create_hard_link(diary, workFolder + "/second");
+    const std::string image = workFolder + "/lighthouse-wide.jpg";
+    // While the image comes, another user moves the second name to the image's name, as it may in a folder
+    // that it writes. The name is moved here rather than by a child of another user's, for the reason above.
+    tmdb.Route("GET", "/t/p/*", [&](const HttpRequest&) {
+        const bool moved = std::rename((workFolder + "/second").c_str(), image.c_str()) == 0;
+        return moved ? HttpAnswer::Ok(TmdbStandIn::kImage, "image/jpeg") : HttpAnswer::Status(500);
+    });
+    EXPECT_STREQ(api.GetPosterByName("The Paper Lighthouse", nullptr, nullptr), image.c_str());
+    EXPECT_EQ(ReadFile(image), TmdbStandIn::kImage);
+    EXPECT_EQ(ReadFile(diary), "nobody's");
+    EXPECT_EQ(std::filesystem::hard_link_count(diary), 1U);
+    // The image carries what nobody's file did, its owner and mode among them.
+    struct stat status {};
+    ASSERT_EQ(::stat(image.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534U);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
 }
 
 }  // namespace

@@ -47,8 +47,11 @@ CarryingFile WriteCarryingFile(const SmallDisk& disk, Carrying carrying, const s
     CarryingFile file{folder + "/" + name, {}};
     WriteFile(file.path, content);
     const bool roots = carrying == Carrying::OtherOwner || carrying == Carrying::StickyFolder;
+    // A file with a second name is written where it lies only where each user who could have named it
+    // could write it too.
+    const bool open = roots || carrying == Carrying::SecondName;
     fs::permissions(folder, fs::perms{carrying == Carrying::StickyFolder ? 01777u : 0777u});
-    fs::permissions(file.path, fs::perms{roots ? 0666u : 0640u});
+    fs::permissions(file.path, fs::perms{open ? 0666u : 0640u});
     if (!roots) {
         GiveToNobody(file.path);
     }

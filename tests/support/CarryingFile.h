@@ -13,7 +13,7 @@ enum class Carrying {
     Acl,           ///< mode 0640 and an entry that lets another user write it
     NoAcl,         ///< none, in a folder whose default ACL gives each new file one
     Attribute,     ///< an extended attribute of the user's
-    SecondName,    ///< a second hard link
+    SecondName,    ///< a second hard link, and anyone may write it, so that a save writes it where it lies
     OtherOwner,    ///< root's, and anyone may write it
     StickyFolder,  ///< root's, anyone may write it, in a folder where only an owner may rename
 };

@@ -294,7 +294,8 @@ TEST(Files, ASaveInAFolderThatOnlyGrowsLeavesNothingBeside) {
 TEST(Files, AFileThatTakesTheNameWhileANewOneIsWrittenIsSavedOverNotReplacedBare) {
     REQUIRE_ROOT("a loop-device disk, a FUSE mount, and a file of another user's");
     for (const DiskKind kind : {DiskKind::Ext4, DiskKind::Fuse}) {
-        // A second name makes the save go in place, where the draft cannot carry the file's.
+        // A second name makes the save go in place, where the draft cannot carry the file's, for a file
+        // that anyone who may name it may write.
         for (const bool secondName : {false, true}) {
             SCOPED_TRACE(std::string(NameOf(kind)) + (secondName ? ", with a second name" : ""));
             const SmallDisk disk(kind);
@@ -305,14 +306,15 @@ TEST(Files, AFileThatTakesTheNameWhileANewOneIsWrittenIsSavedOverNotReplacedBare
             ASSERT_TRUE(file && file->WriteAll("image"));
             ASSERT_TRUE(RunAsNobody([&] {
                 const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                return made >= 0 && ::write(made, "nobody's", 8) == 8 && ::close(made) == 0 &&
+                return made >= 0 && ::write(made, "nobody's", 8) == 8 &&
+                       (!secondName || ::fchmod(made, 0666) == 0) && ::close(made) == 0 &&
                        (!secondName || ::link(path.c_str(), (disk / "media/second name").c_str()) == 0);
             }));
             EXPECT_TRUE(file->Commit());
             file.reset();  // and with it a draft with a name
             EXPECT_EQ(ReadFile(path), "image");
             EXPECT_EQ(StatPath(path)->user, 65534U);
-            EXPECT_EQ(fs::status(path).permissions(), fs::perms{0600});
+            EXPECT_EQ(fs::status(path).permissions(), fs::perms{secondName ? 0666u : 0600u});
             EXPECT_EQ(StatPath(path)->linkCount, secondName ? 2U : 1U);
             EXPECT_EQ(NamesIn(disk / "media").size(), secondName ? 2U : 1U);
         }

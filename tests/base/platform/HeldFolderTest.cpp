@@ -54,7 +54,8 @@ TEST(HeldFolder, AFileWrittenInPlaceIsWrittenInItsFolderRenamedAway) {
     // the save sees none and replaces the file.
     {
         const SmallDisk disk(DiskKind::Ext4);
-        MakeFolder(disk / "media", fs::perms{0777}, kOtherUser);
+        // Only the file's owner could have given it its names, so it is written where it lies.
+        MakeFolder(disk / "media", fs::perms{0755}, kOtherUser);
         WriteFileOf(kOtherUser, disk / "media/Film.nfo", "the other user's");
         fs::create_hard_link(disk / "media/Film.nfo", disk / "second name");
         const auto file = OpenFile(disk / "media/Film.nfo", OpenMode::Replace);

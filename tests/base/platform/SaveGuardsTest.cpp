@@ -413,8 +413,10 @@ Supervised RunWithFailedCalls(std::span<const FailedCall> failures, const std::f
 TEST(SaveGuards, AnUndoneSaveInPlaceThatSharesBlocksTellsTheStepOfTheUndoThatFailed) {
     REQUIRE_ROOT("a loop-device disk");
     const testsupport::SmallDisk disk(testsupport::DiskKind::Btrfs);
-    const std::string path = disk / "Film.nfo";
-    const std::string secondName = disk / "second name";  // which makes the save go in place
+    // A second name makes the save go in place, in a folder where only root could have given it.
+    fs::create_directory(disk / "own");
+    const std::string path = disk / "own/Film.nfo";
+    const std::string secondName = disk / "own/second name";
     const std::string earlier(10'000, 'e');
     // The steps so far: the draft's flush, the copy of the earlier blocks, the cut, and the content's
     // blocks, which are refused.

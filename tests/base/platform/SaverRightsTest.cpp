@@ -148,6 +148,7 @@ TEST(SaverRights, ANameThatLeadsElsewhereAtCommitLeavesBothFilesAsTheyWere) {
             fs::permissions(media + "/Victim.nfo", fs::perms{0600});
             if (secondName) {
                 fs::create_hard_link(media + "/Film.nfo", disk / "second name");
+                fs::permissions(media + "/Film.nfo", fs::perms{0666});  // for all who may name it
             }
             auto file = OpenFile(media + "/Film.nfo", OpenMode::Replace);
             ASSERT_TRUE(file && file->WriteAll("new"));

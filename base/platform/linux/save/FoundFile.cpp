@@ -19,12 +19,6 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one walk
 
-// The user whose rights the calls of this thread have.
-uid_t Saver() {
-    // An id that cannot be set changes nothing, and the call gives the current one either way.
-    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-}
-
 bool Followed(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
     const uid_t saver = Saver();
     const bool followed =
@@ -77,6 +71,11 @@ std::optional<FoundFile> FollowDescriptorLink(FoundFile found, const std::vector
 }
 
 }  // namespace
+
+uid_t Saver() {
+    // An id that cannot be set changes nothing, and the call gives the current one either way.
+    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+}
 
 std::optional<FoundFile> FindFile(const std::string& path) {
     const HeldFolder folder = HeldFolder::Open(FolderOf(path));

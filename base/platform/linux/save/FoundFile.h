@@ -23,6 +23,9 @@ struct FoundFile {
     bool behindDescriptor = false;
 };
 
+/// The user whose rights the calls of this thread have, a save's among them. Any thread may call it.
+uid_t Saver();
+
 /// Finds what a save of `path` writes over. The folder part of the path is the kernel's to walk, links and
 /// all. A link in the last name, and each that it leads to, is followed only where it belongs to the saver
 /// or to the owner of the file that it leads to, whatever folder it lies in, since the kernel guards only

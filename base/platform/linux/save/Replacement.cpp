@@ -12,6 +12,7 @@
 #include "base/platform/linux/save/Draft.h"
 #include "base/platform/linux/save/FoundFile.h"
 #include "base/platform/linux/save/InPlace.h"
+#include "base/platform/linux/save/Namers.h"
 #include "base/platform/linux/save/Opening.h"
 #include "base/platform/linux/save/Publishing.h"
 
@@ -22,17 +23,39 @@ namespace {
 enum class Delivery {
     Create,   ///< The draft becomes a new file.
     Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
-    InPlace,  ///< The file takes the draft's content, as the draft cannot carry all that the file does.
+    Replace,  ///< The draft becomes the file, and nothing else: the file's other names may not see it.
+    InPlace,  ///< The file takes the draft's content, for each of its names, or all it carries, to keep.
 };
 
-// How the draft `draft` takes the place of `earlier`. A rename would part the file from its other names,
-// and from what the draft cannot be given; in a folder that only grows it would be refused, and leave the
-// name it needs behind.
-Delivery DeliveryOver(int draft, const FoundFile& earlier) {
-    return earlier.status.st_nlink == 1 && !earlier.folder.OnlyGrows() &&
-                   CarryOver(draft, earlier.status, earlier.file.Get())
-               ? Delivery::Publish
-               : Delivery::InPlace;
+// How the draft `draft` takes the place of `earlier`; nothing, with "access denied", where the file may
+// neither be written where it lies nor replaced. A rename would part the file from its other names, and
+// from what the draft cannot be given; in a folder that only grows it would be refused, and leave the name
+// it needs behind. Yet a file whose name another user could have given it, and who could not write it, may
+// be another user's private file under a second name, and is replaced as a file with one name would be.
+std::optional<Delivery> DeliveryOver(int draft, const FoundFile& earlier) {
+    const auto replaceable = [&] {
+        return !earlier.folder.OnlyGrows() && CarryOver(draft, earlier.status, earlier.file.Get());
+    };
+    if (earlier.status.st_nlink == 1) {
+        return replaceable() ? Delivery::Publish : Delivery::InPlace;
+    }
+    if (MayWriteWhereItLies(earlier)) {
+        return Delivery::InPlace;
+    }
+    if (replaceable()) {
+        return Delivery::Replace;
+    }
+    SetLastError(kErrorAccessDenied);
+    return std::nullopt;
+}
+
+// Where the content can only be written over `earlier`, whether it may be; "access denied" otherwise.
+bool MayGoInPlace(const FoundFile& earlier) {
+    if (MayWriteWhereItLies(earlier)) {
+        return true;
+    }
+    SetLastError(kErrorAccessDenied);
+    return false;
 }
 
 class ReplacementFile final : public LocalFile {
@@ -67,10 +90,11 @@ public:
                 return PublishNewFile();
             }
         }
-        if (m_delivery == Delivery::Publish) {
+        if (m_delivery == Delivery::Publish || m_delivery == Delivery::Replace) {
             const bool published =
                 PublishOver(m_folder, Handle(), m_draftName, m_target.name, m_target.status);
-            if (published || (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy)) {
+            if (published || m_delivery == Delivery::Replace ||
+                (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy)) {
                 return published;
             }
         }
@@ -125,7 +149,12 @@ private:
             SetLastError(kErrorAccessDenied);
             return false;
         }
-        m_delivery = here && !now->throughLink ? DeliveryOver(Handle(), *now) : Delivery::InPlace;
+        const std::optional<Delivery> delivery =
+            here && !now->throughLink ? DeliveryOver(Handle(), *now) : std::optional(Delivery::InPlace);
+        if (!delivery || (*delivery == Delivery::InPlace && !MayGoInPlace(*now))) {
+            return false;
+        }
+        m_delivery = *delivery;
         m_target = std::move(*now);
         return true;
     }
@@ -180,13 +209,14 @@ std::unique_ptr<File> OpenReplacement(const std::string& path) {
     Draft draft = found->behindDescriptor ? Draft{} : OpenDraft(found->folder, kNewFileMode);
     if (!draft.descriptor) {
         // A folder that takes no new names may still let its files be written.
-        return found->behindDescriptor || GetLastError() == kErrorAccessDenied
+        return (found->behindDescriptor || GetLastError() == kErrorAccessDenied) && MayGoInPlace(*found)
                    ? OpenDeferredInPlace(std::move(*found))
                    : nullptr;
     }
-    const Delivery delivery = DeliveryOver(draft.descriptor.Get(), *found);
-    return std::make_unique<ReplacementFile>(std::move(draft), std::move(folder), std::move(*found),
-                                             delivery);
+    const std::optional<Delivery> delivery = DeliveryOver(draft.descriptor.Get(), *found);
+    return delivery ? std::make_unique<ReplacementFile>(std::move(draft), std::move(folder),
+                                                        std::move(*found), *delivery)
+                    : nullptr;
 }
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "base/platform/linux/save/StickyGuard.h"
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <charconv>
@@ -9,6 +8,7 @@
 
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "base/platform/linux/save/FoundFile.h"
 #include "base/platform/linux/save/HeldFolder.h"
 
 namespace platform {
@@ -44,12 +44,6 @@ Guard GuardFor(mode_t type) {
     return Guard::WorldWritable;
 }
 
-// The user whose rights the calls of this thread have.
-uid_t FileSystemUser() {
-    // An id that cannot be set changes nothing, and the call gives the current one either way.
-    return static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-}
-
 bool Refused() {
     SetLastError(kErrorAccessDenied);
     return false;
@@ -63,7 +57,7 @@ bool PassesStickyGuard(const HeldFolder& folder, const struct stat& file) {
         SetLastErrorFromErrno();
         return false;
     }
-    if ((held.st_mode & S_ISVTX) == 0 || file.st_uid == held.st_uid || file.st_uid == FileSystemUser()) {
+    if ((held.st_mode & S_ISVTX) == 0 || file.st_uid == held.st_uid || file.st_uid == Saver()) {
         return true;
     }
     const Guard guard = GuardFor(file.st_mode);
