@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -199,8 +201,9 @@ struct AtEnd {
 /// whole machine.
 class KernelSetting {
 public:
+    /// Waits until no other test, in this process or another, holds the same setting.
     KernelSetting(const std::string& name, std::string_view value)
-        : m_path("/proc/sys/" + name), m_earlier(testsupport::ReadFile(m_path)) {
+        : m_path("/proc/sys/" + name), m_lock(Lock(name)), m_earlier(testsupport::ReadFile(m_path)) {
         m_set = !m_earlier.empty() && Write(value);
     }
     KernelSetting(const KernelSetting&) = delete;
@@ -215,9 +218,23 @@ public:
     bool IsSet() const { return m_set; }
 
 private:
+    // Tests run side by side, each in a namespace of its own with a /proc of its own, and the setting holds
+    // for all of them: a lock on a file of the machine's temporary folder, which they share, keeps the
+    // tests that set it apart. Its lock goes with the descriptor.
+    static Descriptor Lock(std::string name) {
+        std::replace(name.begin(), name.end(), '/', '.');
+        const std::string path = "/tmp/cinedex-kernel-setting-" + name + ".lock";
+        Descriptor lock(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock || TEMP_FAILURE_RETRY(::flock(lock.Get(), LOCK_EX)) != 0) {
+            throw std::runtime_error("cannot lock " + path);
+        }
+        return lock;
+    }
+
     bool Write(std::string_view value) const { return static_cast<bool>(std::ofstream(m_path) << value); }
 
     std::string m_path;
+    Descriptor m_lock;
     std::string m_earlier;
     bool m_set = false;
 };
