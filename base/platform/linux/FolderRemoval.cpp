@@ -1,5 +1,3 @@
-#include "base/platform/linux/FolderRemoval.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,11 +124,14 @@ bool RemoveEntry(int parent, const std::string& name, dev_t device, int levels) 
     return levels > 0 ? RemoveFolder(parent, name, device, levels) : Fail(ENAMETOOLONG);
 }
 
-}  // namespace
-
+// Removes the entry `name` of `folder`, with all that it holds where it is a folder, through descriptors
+// opened from `folder` down, so that each removal lands in the folder that was opened whatever is renamed
+// meanwhile. True when the name is gone; false, with the last error set, when anything of it is left.
 bool RemoveWholeEntry(int folder, const std::string& name, dev_t device) {
     return RemoveEntry(folder, name, device, kMostLevels);
 }
+
+}  // namespace
 
 bool RemoveChosenEntries(const std::string& path, const std::function<bool(const std::string&)>& chosen) {
     if (path.starts_with(R"(\\)")) {

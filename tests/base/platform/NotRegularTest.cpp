@@ -36,9 +36,6 @@ using testsupport::RunAs;
 using testsupport::SharedWithChildren;
 using testsupport::SmallDisk;
 
-constexpr uid_t kRoot = 0;
-constexpr uid_t kOtherUser = 4001;  // writes the media folders too
-constexpr uid_t kNobody = 65534;
 constexpr const char* kNfo = "<movie><title>The Paper Lighthouse</title></movie>\n";
 
 enum class Kind { Fifo, CharacterDevice, Regular };

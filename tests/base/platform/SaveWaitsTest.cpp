@@ -38,7 +38,6 @@ using testsupport::Here;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-constexpr uid_t kOtherUser = 65534;
 constexpr size_t kMebibyte = 1 << 20;
 // A save waits 5 s at most on what another process holds; this leaves room for a slow machine, and is no
 // measure of speed.
@@ -59,7 +58,7 @@ std::string MediaFolder() {
 class Holder {
 public:
     Holder(const std::string& folder, const std::function<bool()>& make)
-        : m_ready(folder + "/ready"), m_child(kOtherUser, [this, make] {
+        : m_ready(folder + "/ready"), m_child(kNobody, [this, make] {
               if (!make()) {
                   return false;
               }
@@ -240,7 +239,7 @@ TEST(SaveWaits, ASaveInPlaceWaitsForALeaseOnlyWhileItsHolderLetsGo) {
         const std::string path =
             testsupport::WriteCarryingFile(disk, testsupport::Carrying::SecondName, "a.nfo", "earlier").path;
         const std::string leased = disk / "leased";
-        testsupport::ChildAs holder(kOtherUser, [&] {
+        testsupport::ChildAs holder(kNobody, [&] {
             sigset_t asked;
             sigemptyset(&asked);
             sigaddset(&asked, SIGIO);
@@ -277,7 +276,7 @@ TEST(SaveWaits, AReaderThatGoesAwayMidSaveLeavesTheHostAlive) {
     ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
     fs::permissions(path, fs::perms::all);
     // It holds both ends until the save has filled the FIFO, then ends.
-    testsupport::ChildAs holder(kOtherUser, [&] {
+    testsupport::ChildAs holder(kNobody, [&] {
         const int held = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         WriteFile(folder + "/ready");
         const int capacity = ::fcntl(held, F_GETPIPE_SZ);

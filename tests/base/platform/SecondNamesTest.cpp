@@ -29,10 +29,7 @@ using testsupport::RunAs;
 using testsupport::SmallDisk;
 using testsupport::WriteFile;
 
-constexpr uid_t kRoot = 0;
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kOtherUser = 4001;  // writes the media folders too, and would like to write more
-constexpr uid_t kHostUser = 4002;   // a host that runs as a user of its own
+constexpr uid_t kHostUser = 4002;  // a host that runs as a user of its own
 constexpr const char* kNfo = "<movie><title>The Paper Lighthouse</title></movie>";
 constexpr const char* kSecret = "nobody's diary";
 
