@@ -50,18 +50,19 @@ TEST(HeldFolder, ANewFileIsMadeInTheFolderThatTheSaveOpened) {
 // holds it under the name that the save found.
 TEST(HeldFolder, AFileWrittenInPlaceIsWrittenInItsFolderRenamedAway) {
     REQUIRE_ROOT("a loop-device disk, and folders of other users");
-    // Not on FUSE: there the kernel keeps the link count that it cached before the second name was made, so
-    // the save sees none and replaces the file.
-    {
-        const SmallDisk disk(DiskKind::Ext4);
+    // FUSE caches what it was told of a file, the count of its names too, which the save has to ask again.
+    for (const DiskKind kind : kKinds) {
+        SCOPED_TRACE(NameOf(kind));
+        const SmallDisk disk(kind);
         // Only the file's owner could have given it its names, so it is written where it lies.
         MakeFolder(disk / "media", fs::perms{0755}, kOtherUser);
         WriteFileOf(kOtherUser, disk / "media/Film.nfo", "the other user's");
         fs::create_hard_link(disk / "media/Film.nfo", disk / "second name");
-        const auto file = OpenFile(disk / "media/Film.nfo", OpenMode::Replace);
+        auto file = OpenFile(disk / "media/Film.nfo", OpenMode::Replace);
         ASSERT_TRUE(file && file->WriteAll("new"));
         fs::rename(disk / "media", disk / "moved");
         EXPECT_TRUE(file->Commit());
+        file.reset();  // and with it a draft with a name
         EXPECT_EQ(ReadFile(disk / "moved/Film.nfo"), "new");
         EXPECT_EQ(ReadFile(disk / "second name"), "new");
         EXPECT_EQ(OwnerOf(disk / "moved/Film.nfo"), kOtherUser);

@@ -50,6 +50,10 @@ bool IsDescriptorLink(int link) {
 }
 
 bool Describe(FoundFile& found) {
+    // FUSE and NFS answer from what they were told of the file a while ago, and a count of its names that
+    // is out of date would have a save replace a file that has other names: they are asked afresh.
+    struct statx fresh;
+    ::statx(found.file.Get(), "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_NLINK, &fresh);
     if (::fstat(found.file.Get(), &found.status) != 0) {
         SetLastErrorFromErrno();
         return false;
