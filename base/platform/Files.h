@@ -67,7 +67,10 @@ enum class OpenMode {
     Read,       ///< Reads an existing file.
     Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
     Overwrite,  ///< Reads and writes; creates a missing file and empties an existing one.
-    Append,     ///< Every write goes to the end; creates a missing file.
+    /// Every write goes to the end; creates a missing file. As a log is kept, the opening waits on no other
+    /// process: a FIFO without a reader fails at once ("not ready"), a lease holds it 5 s at most ("busy"),
+    /// and a write of which a FIFO, pipe or terminal takes nothing for 5 s fails ("timeout").
+    Append,
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process
     /// ends, and an existing file stays as it was. Meanwhile what is written is open to no one whom the

@@ -115,7 +115,7 @@ public:
             case OpenMode::Overwrite:
                 return OpenEmptied(path);
             case OpenMode::Append:
-                return OpenForWriting(path, O_WRONLY | O_APPEND);
+                return OpenForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK);
             case OpenMode::Replace:
                 return OpenReplacement(path);
         }

@@ -1,11 +1,15 @@
 #include "base/utils/Log.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "base/platform/LastError.h"
+#include "base/platform/linux/Descriptor.h"
 #include "base/utils/LogGlobals.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
@@ -121,6 +125,24 @@ TEST_F(LogFile, FollowsTheDateAndKeepsWhatWasLoggedBeforeTheClockWasSet) {
     EXPECT_FALSE(std::filesystem::exists("19700101-web.log"));
     EXPECT_EQ(ReadFile("20240229-web.log"), kMark + "00:00:00    info: boot\r\n00:00:00    info: set\r\n");
     EXPECT_EQ(ReadFile("20240301-web.log"), kMark + "00:00:00    info: next\r\n");
+}
+
+// Another user who may write the log folder can give a FIFO the log's name, and never read it: the log is
+// not opened then, and its opening waits for no reader.
+TEST_F(LogFile, AFifoWithTheLogsNameAndNoReaderIsNotWaitedFor) {
+    ASSERT_EQ(::mkfifo("web.log", 0600), 0);
+    m_log.SetFileMode(FileMode::Single);
+    // Whether the log opened, and the last error of the thread that opened it.
+    std::future<std::pair<bool, int>> opened = std::async(std::launch::async, [this] {
+        const bool open = m_log.Init(".", "web");
+        return std::pair(open, platform::GetLastError());
+    });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // A reader lets the opening go on, so that the test can end.
+        const platform::Descriptor reader(::open("web.log", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ADD_FAILURE() << "the log waited for a reader of the FIFO";
+    }
+    EXPECT_EQ(opened.get(), std::pair(false, static_cast<int>(platform::kErrorNotReady)));
 }
 
 TEST_F(LogFile, StaysClosedWhenItCannotBeOpened) {
