@@ -94,11 +94,14 @@ std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags) {
 }
 
 // An existing file is emptied through the descriptor that was opened, never by its name, so that only the
-// file that was found is cut. A FIFO or a device has nothing to cut, as O_TRUNC would leave it too.
+// file that was found is cut. A FIFO or a device has nothing to cut, as O_TRUNC would leave it too, and
+// neither has an empty file: ext4 takes a cut to nothing for a file being replaced by a new content, and
+// writes that content out at once when the file is closed, which would make every new file slow to write.
 std::unique_ptr<LocalFile> OpenEmptied(const std::string& path) {
     std::unique_ptr<LocalFile> file = OpenForWriting(path, O_RDWR);
     const std::optional<FileStat> status = file ? file->Stat() : std::nullopt;
-    if (!status || ((status->mode & kModeTypeMask) == kModeRegular && !file->Truncate(0))) {
+    const bool holdsBytes = status && (status->mode & kModeTypeMask) == kModeRegular && status->size > 0;
+    if (!status || (holdsBytes && !file->Truncate(0))) {
         return nullptr;
     }
     return file;
