@@ -11,6 +11,7 @@
 #include "base/platform/linux/LocalFile.h"
 #include "base/platform/linux/Paths.h"
 #include "base/platform/linux/save/FoundFile.h"
+#include "base/platform/linux/save/Namers.h"
 #include "base/platform/linux/save/Opening.h"
 #include "base/platform/linux/save/Publishing.h"
 #include "base/platform/linux/save/Replacement.h"
@@ -64,10 +65,16 @@ std::optional<FolderEntry> Describe(int folder, const char* name) {
 
 // Opens what `found` names with `flags`: the file that was found, while its name still leads there, or,
 // where the name was free, a file made now; "busy" where another took the name meanwhile. Nothing is made
-// where a file that was found has gone since.
+// where a file that was found has gone since, and a file with other names is written only as a save would
+// write it where it lies ("access denied" otherwise).
 std::unique_ptr<LocalFile> OpenFoundOrNew(const FoundFile& found, int flags) {
     if (!found.file) {
         return OpenInPlace(found.folder.Get(), found.name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
+    }
+    // A file with other names may be another user's, given this name by one who could not write it.
+    if (!MayWriteWhereItLies(found)) {
+        SetLastError(kErrorAccessDenied);
+        return nullptr;
     }
     std::unique_ptr<LocalFile> file = OpenFound(found, flags);
     return file && (found.behindDescriptor || found.folder.Leads(found.name, found.status)) ? std::move(file)

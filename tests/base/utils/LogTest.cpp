@@ -111,6 +111,29 @@ TEST_F(LogFile, FollowsALinkWithItsNameOnlyAsASaveDoes) {
     }
 }
 
+// Another user may move a second name of a third user's private file into a log folder that it may write,
+// under the log's name: the log does not write that file.
+TEST_F(LogFile, WritesNoFileWhoseSecondNameAnotherUserCouldHaveGivenIt) {
+    REQUIRE_ROOT("a loop-device disk, and files of other users");
+    constexpr uid_t kVictim = 65534;
+    const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+    std::filesystem::create_directories(disk / "logs");
+    std::filesystem::permissions(disk / "logs", std::filesystem::perms::all);
+    std::filesystem::create_directories(disk / "private");
+    std::filesystem::permissions(disk / "private", std::filesystem::perms{0700});
+    testsupport::GiveTo(disk / "private", kVictim);
+    WriteFile(disk / "private/secret", "the victim's");
+    std::filesystem::permissions(disk / "private/secret", std::filesystem::perms{0600});
+    testsupport::GiveTo(disk / "private/secret", kVictim);
+    std::filesystem::create_hard_link(disk / "private/secret", disk / "logs/main.log");
+
+    m_log.SetFileMode(FileMode::Single);
+    EXPECT_FALSE(m_log.Init(disk / "logs", "main"));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+    m_log.Close();
+    EXPECT_EQ(ReadFile(disk / "private/secret"), "the victim's");
+}
+
 TEST_F(LogFile, FollowsTheDateAndKeepsWhatWasLoggedBeforeTheClockWasSet) {
     m_now = {1970, 1, 1};
     ASSERT_TRUE(m_log.Init(".", "web"));
