@@ -61,8 +61,9 @@ struct FolderEntry {
 /// in the file's own name as Replace does, since a host may write into folders that other users write: only
 /// where each link on the way is the caller's or belongs to the owner of the file it leads to, and to make
 /// the file that it names only where each is the caller's ("access denied" otherwise). They make a file only
-/// where its name is free, and Overwrite empties the file that it opened, never another that took the name
-/// meanwhile. The folder part of the path is followed as any opening follows it.
+/// where its name is free, write a file with other names only where Replace would write it where it lies
+/// ("access denied" otherwise), and Overwrite empties the file that it opened, never another that took the
+/// name meanwhile. The folder part of the path is followed as any opening follows it.
 enum class OpenMode {
     Read,       ///< Reads an existing file.
     Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
