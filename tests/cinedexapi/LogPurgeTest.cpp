@@ -140,4 +140,28 @@ TEST(LogPurgeTest, RemovesALinkThatTakesAFoldersPlaceAndNothingBehindIt) {
     EXPECT_TRUE(HoldsTheNumberedFiles(roots));
 }
 
+// What is mounted in the log folder is another file system's, which a purge leaves alone, whether the
+// mount takes an old log's own name or lies deeper in it; the rest of that log goes.
+TEST(LogPurgeTest, LeavesWhatIsMountedInTheLogFolder) {
+    REQUIRE_ROOT("mounts");
+    const std::string logs = testsupport::Here("logs");
+    const std::string atTop = logs + "/20200101-mounted.log";
+    const std::string deeper = logs + "/20200102-logs/inner";
+    for (const std::string& mountPoint : {atTop, deeper}) {
+        fs::create_directories(mountPoint);
+        ASSERT_EQ(testsupport::RunCommand({"mount", "-t", "tmpfs", "tmpfs", mountPoint}).exitCode, 0);
+        testsupport::WriteFile(mountPoint + "/kept");
+    }
+    testsupport::WriteFile(logs + "/20200102-logs/removed");
+    PurgeOldLogs(logs);
+    const bool atTopKept = fs::exists(atTop + "/kept");
+    const bool deeperKept = fs::exists(deeper + "/kept");
+    for (const std::string& mountPoint : {atTop, deeper}) {
+        testsupport::RunCommand({"umount", mountPoint});
+    }
+    EXPECT_TRUE(atTopKept);
+    EXPECT_TRUE(deeperKept);
+    EXPECT_FALSE(fs::exists(logs + "/20200102-logs/removed"));
+}
+
 }  // namespace
