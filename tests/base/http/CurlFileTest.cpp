@@ -294,15 +294,18 @@ TEST_F(CurlFile, ASeekKeepsTheSizeWhenTheNewAnswerTellsNone) {
 }
 
 TEST_F(CurlFile, ASeekDoesNotTakeTheLoginToAnotherServer) {
-    HttpStandIn mirror({.address = "127.0.0.2"});
-    mirror.FailWith(HttpAnswer::Ok(m_large));
-    m_server.FailWith(HttpAnswer::Redirect(mirror.Url("/file")));
-    for (const std::string& url : {UrlWithLogin("/"), m_server.Url("/|Authorization=Bearer%20secret")}) {
-        CCurlFile file;
-        ASSERT_TRUE(file.Open(CURL(url)));
-        file.Seek(400'000, SEEK_SET);
-        EXPECT_EQ(mirror.Requests().back().Header("range"), "bytes=400000-");
-        EXPECT_EQ(mirror.Requests().back().Header("authorization"), "");
+    // Another port of the same address is another server, and may belong to another user.
+    for (const std::string address : {"127.0.0.2", "127.0.0.1"}) {
+        HttpStandIn mirror({.address = address});
+        mirror.FailWith(HttpAnswer::Ok(m_large));
+        m_server.FailWith(HttpAnswer::Redirect(mirror.Url("/file")));
+        for (const std::string& url : {UrlWithLogin("/"), m_server.Url("/|Authorization=Bearer%20secret")}) {
+            CCurlFile file;
+            ASSERT_TRUE(file.Open(CURL(url)));
+            file.Seek(400'000, SEEK_SET);
+            EXPECT_EQ(mirror.Requests().back().Header("range"), "bytes=400000-") << address;
+            EXPECT_EQ(mirror.Requests().back().Header("authorization"), "") << address;
+        }
     }
 }
 
