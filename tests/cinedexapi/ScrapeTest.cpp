@@ -348,6 +348,18 @@ TEST_F(Scrape, ShowByIdKeepsTheLanguageOfTheCallBefore) {
     EXPECT_THAT(tmdb.Targets().back(), HasSubstr("&language=&"));
 }
 
+TEST_F(Scrape, FilmAndSeasonByIdAskInTheLanguageTheyAreGiven) {
+    const std::pair<Operation, const char*> cases[] = {
+        {&Api::ScrapeMovieById, R"("strMediaSource":"tmdb","id":101)"},
+        {&Api::ScrapeTvSeasonById, R"("strMediaSource":"tmdb","id":201,"iSeason":1)"},
+    };
+    for (const auto& [operation, params] : cases) {
+        Call(&Api::SearchMovie, R"("name":"comet")", "de");
+        EXPECT_THAT(Call(operation, params, "fr"), Not(IsEmpty())) << params;
+        EXPECT_THAT(tmdb.Targets(), Each(HasSubstr("&language=fr"))) << params;
+    }
+}
+
 TEST_F(Scrape, SeasonByIdHasAllItsEpisodes) {
     const std::string harbour =
         Call(&Api::ScrapeTvSeasonById, R"("strMediaSource":"tmdb","id":201,"iSeason":1)");
