@@ -177,16 +177,27 @@ TEST_F(LogFile, StaysClosedWhenItCannotBeOpened) {
 
 TEST(Log, TakesOffsetLevelsAndErrorRecords) {
     const testsupport::CapturedLog log;
-    platform::SetLastError(platform::kErrorAccessDenied);
     Log(-1000, "%d%%", 5);
     LogErrorRecord("CDirectory", "failed", {{"path", "a\"b"}, {"errmsg", "%s"}});
-    EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
     EXPECT_THAT(log.Text(), HasSubstr("info: log level changed to 0\r\n"));
     EXPECT_THAT(log.Text(), HasSubstr("debug: 5%\r\n"));
     EXPECT_THAT(
         log.Text(),
         EndsWith(R"(error: {"model":"CDirectory","msg":"failed","multi":{"errmsg":"%s","path":"a\"b"}})"
                  "\r\n"));
+}
+
+// A caller logs a failure first and reports its cause afterwards, so a write that fails itself must not
+// put its own error in the place of the caller's.
+TEST(Log, KeepsTheLastErrorWhenItsOwnWriteFails) {
+    std::filesystem::create_symlink("/dev/full", "web.log");
+    Close();
+    SetFileMode(FileMode::Single);
+    ASSERT_TRUE(Init(".", "web"));
+    platform::SetLastError(platform::kErrorAccessDenied);
+    Log(kLogWarning, "the share refused us");
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+    Close();
 }
 
 TEST(Log, TurnsOnlySmbUrlsIntoUncPaths) {
