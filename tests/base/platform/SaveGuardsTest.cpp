@@ -3,20 +3,16 @@
 // are flushed.
 #include <fcntl.h>
 #include <gmock/gmock.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/fs.h>
 #include <linux/seccomp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -25,20 +21,19 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <initializer_list>
 #include <iomanip>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
+#include "tests/support/CallSupervisor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -256,34 +251,11 @@ TEST(SaveGuards, ASaveInPlaceThatOnlyAFlushRefusesLeavesTheFileAsItWas) {
     EXPECT_TRUE(ReadFile(path) == earlier) << ReadFile(path).size() << " bytes";
 }
 
-#if defined(__aarch64__)
-constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
-#else
-constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
-#endif
-
-/// Filters the later calls of the calling thread, and of the threads and children it makes, with `rest`,
-/// which begins with the number of a call of this architecture loaded; the calls of another pass. What
-/// seccomp() answers for `flags`; -1 where the kernel does not let the thread filter its calls.
-long InstallFilter(std::initializer_list<sock_filter> rest, unsigned flags) {
-    std::vector<sock_filter> steps = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
-    steps.insert(steps.end(), rest);
-    const sock_fprog program{.len = static_cast<unsigned short>(steps.size()), .filter = steps.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-               ? ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program)
-               : -1;
-}
-
 /// Makes every later ftruncate() of this process to `length` bytes fail with EIO, as a failing disk would.
 /// False where the kernel does not let the process filter its calls.
 bool FailEveryCutTo(uint64_t length) {
     constexpr uint32_t kArgumentLength = offsetof(seccomp_data, args[1]);
-    return InstallFilter(
+    return testsupport::InstallCallFilter(
                {
                    BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 1, 0),
                    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
@@ -339,11 +311,30 @@ struct Supervised {
     std::string calls;           ///< the steps, in the order they came, "x" after one that was failed
 };
 
-/// Hands the steps of this thread, and no other calls, to another thread to answer, for as long as this one
-/// runs. The listener at which they wait; -1 where the kernel does not let a thread filter its calls.
-int FilterSteps() {
+/// Answers a step: fails it where `failures` names it, else lets it run. Counts it in `seen` and writes it
+/// down in `calls`.
+seccomp_notif_resp AnswerStep(const seccomp_notif& call, std::span<const FailedCall> failures,
+                              int (&seen)[kSteps], std::string& calls) {
+    const int number = static_cast<int>(call.data.nr);
+    const Step step = number == SYS_ftruncate ? Step::Cut : number == SYS_fsync ? Step::Flush : Step::Share;
+    const int nth = ++seen[static_cast<size_t>(step)];
+    const auto failed =
+        std::ranges::find_if(failures, [&](const FailedCall& f) { return f.step == step && f.nth == nth; });
+    calls += std::string(1, kStepLetters[static_cast<size_t>(step)]) + std::to_string(nth) +
+             (failed != failures.end() ? "x " : " ");
+    if (failed == failures.end()) {
+        return testsupport::kLetTheCallRun;
+    }
+    return {.id = call.id, .val = -1, .error = -failed->error, .flags = 0};
+}
+
+/// Runs `work` on a thread of its own, whose steps, and no other calls, this thread answers: those that
+/// `failures` names fail with their error, and the others run as they would.
+Supervised RunWithFailedCalls(std::span<const FailedCall> failures, const std::function<bool()>& work) {
     constexpr uint32_t kArgumentRequest = offsetof(seccomp_data, args[1]);
-    return static_cast<int>(InstallFilter(
+    int seen[kSteps] = {};
+    Supervised supervised;
+    supervised.worked = testsupport::RunSupervised(
         {
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ftruncate, 5, 0),
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 4, 0),
@@ -353,56 +344,7 @@ int FilterSteps() {
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
         },
-        SECCOMP_FILTER_FLAG_NEW_LISTENER));
-}
-
-/// Answers the step waiting at `listener`: fails it where `failures` names it, else lets it run. Counts it in
-/// `seen` and writes it down in `calls`.
-void AnswerStep(int listener, std::span<const FailedCall> failures, int (&seen)[kSteps], std::string& calls) {
-    seccomp_notif call{};
-    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
-        return;  // the caller went away meanwhile
-    }
-    const int number = static_cast<int>(call.data.nr);
-    const Step step = number == SYS_ftruncate ? Step::Cut : number == SYS_fsync ? Step::Flush : Step::Share;
-    const int nth = ++seen[static_cast<size_t>(step)];
-    const auto failed =
-        std::ranges::find_if(failures, [&](const FailedCall& f) { return f.step == step && f.nth == nth; });
-    seccomp_notif_resp answer{.id = call.id, .val = 0, .error = 0, .flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE};
-    if (failed != failures.end()) {
-        answer = {.id = call.id, .val = -1, .error = -failed->error, .flags = 0};
-    }
-    calls += std::string(1, kStepLetters[static_cast<size_t>(step)]) + std::to_string(nth) +
-             (failed != failures.end() ? "x " : " ");
-    ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer);
-}
-
-/// Runs `work` on a thread of its own, whose steps this thread answers: those that `failures` names fail with
-/// their error, and the others run as they would. Bounded in time: a step still waiting then fails.
-Supervised RunWithFailedCalls(std::span<const FailedCall> failures, const std::function<bool()>& work) {
-    using namespace std::chrono_literals;
-    std::promise<int> listening;
-    std::atomic<bool> done = false;
-    Supervised supervised;
-    std::thread worker([&] {
-        const int listener = FilterSteps();
-        listening.set_value(listener);
-        if (listener >= 0) {
-            supervised.worked = work();
-        }
-        done = true;
-    });
-    Descriptor listener(listening.get_future().get());
-    int seen[kSteps] = {};
-    const auto bound = std::chrono::steady_clock::now() + 30s;
-    while (listener && !done && std::chrono::steady_clock::now() < bound) {
-        pollfd waiting{.fd = listener.Get(), .events = POLLIN, .revents = 0};
-        if (::poll(&waiting, 1, 10) > 0 && (waiting.revents & POLLIN) != 0) {
-            AnswerStep(listener.Get(), failures, seen, supervised.calls);
-        }
-    }
-    listener = Descriptor();  // a step that waits still fails at once
-    worker.join();
+        [&](const seccomp_notif& call) { return AnswerStep(call, failures, seen, supervised.calls); }, work);
     return supervised;
 }
 

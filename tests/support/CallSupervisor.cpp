@@ -1,0 +1,84 @@
+#include "tests/support/CallSupervisor.h"
+
+#include <linux/audit.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "base/platform/linux/Descriptor.h"
+
+namespace testsupport {
+namespace {
+
+#if defined(__aarch64__)
+constexpr uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#endif
+
+/// How long the supervisor waits for a call before it looks whether the work is done.
+constexpr int kPollMilliseconds = 10;
+
+void AnswerCall(int listener, const CallAnswer& answer) {
+    seccomp_notif call{};
+    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+        return;  // the caller went away meanwhile
+    }
+    seccomp_notif_resp response = answer(call);
+    response.id = call.id;
+    ::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &response);
+}
+
+}  // namespace
+
+long InstallCallFilter(std::initializer_list<sock_filter> rest, unsigned flags) {
+    std::vector<sock_filter> steps = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    };
+    steps.insert(steps.end(), rest);
+    const sock_fprog program{.len = static_cast<unsigned short>(steps.size()), .filter = steps.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+               ? ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program)
+               : -1;
+}
+
+std::optional<bool> RunSupervised(std::initializer_list<sock_filter> filter, const CallAnswer& answer,
+                                  const std::function<bool()>& work) {
+    using namespace std::chrono_literals;
+    std::promise<int> listening;
+    std::atomic<bool> done = false;
+    std::optional<bool> worked;
+    std::thread worker([&] {
+        const int listener = static_cast<int>(InstallCallFilter(filter, SECCOMP_FILTER_FLAG_NEW_LISTENER));
+        listening.set_value(listener);
+        if (listener >= 0) {
+            worked = work();
+        }
+        done = true;
+    });
+    platform::Descriptor listener(listening.get_future().get());
+    const auto bound = std::chrono::steady_clock::now() + 30s;
+    while (listener && !done && std::chrono::steady_clock::now() < bound) {
+        pollfd waiting{.fd = listener.Get(), .events = POLLIN, .revents = 0};
+        if (::poll(&waiting, 1, kPollMilliseconds) > 0 && (waiting.revents & POLLIN) != 0) {
+            AnswerCall(listener.Get(), answer);
+        }
+    }
+    listener = platform::Descriptor();  // a call that waits still fails at once
+    worker.join();
+    return worked;
+}
+
+}  // namespace testsupport
