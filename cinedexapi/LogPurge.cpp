@@ -63,9 +63,18 @@ void PurgeOldLogs(const std::string& logDir) {
         const auto isOldLog = [&](const std::string& name) {
             return !name.starts_with('.') && name.find(kLogMark, 1) != std::string::npos && isOld(name);
         };
-        if (!platform::RemoveChosenEntries(localPath, isOldLog)) {
-            QMSLog::Log(kLogWarning, "PurgeOldLogs: not every old log in %s could be removed, error %d",
-                        url.GetRedacted().c_str(), platform::GetLastError());
+        switch (platform::RemoveChosenEntries(localPath, isOldLog)) {
+            case platform::ChosenRemoval::Whole:
+                break;
+            case platform::ChosenRemoval::Spared:
+                // Another program of the machine may keep its logs here under its own user.
+                QMSLog::Log(kLogInfo, "PurgeOldLogs: left the old logs in %s that hold other users' entries",
+                            url.GetRedacted().c_str());
+                break;
+            case platform::ChosenRemoval::Failed:
+                QMSLog::Log(kLogWarning, "PurgeOldLogs: not every old log in %s could be removed, error %d",
+                            url.GetRedacted().c_str(), platform::GetLastError());
+                break;
         }
         return;
     }

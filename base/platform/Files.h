@@ -159,16 +159,25 @@ bool CreateFolder(const std::string& path);
 /// Removes an empty folder.
 bool RemoveFolder(const std::string& path);
 
+/// What RemoveChosenEntries() left of the entries it chose; a worse outcome comes later in the list.
+enum class ChosenRemoval {
+    Whole,   ///< every chosen entry is gone
+    Spared,  ///< all that is left belongs to other users, or is a folder that holds what they own
+    Failed,  ///< something else is left too; the last error says why
+};
+
 /// Removes the entries of the local folder `path` whose names `chosen` picks, each with all that it holds
-/// where it is a folder. The folder is held by one descriptor from the start, and each removal works
-/// relative to the descriptors of the folders on the way down, so that it lands where the walk began
-/// whatever is renamed meanwhile. No link is followed: a link is removed itself, also one that takes the
-/// place of a folder during the walk, and nothing behind it. The walk stays on the file system of `path`:
-/// a mount point in it is neither entered nor removed. What cannot be removed is left, and the rest goes
-/// on. False, with the last error set, when the folder cannot be read or a chosen entry is not wholly
-/// gone. A share's folder is not supported, and nothing is touched then. `chosen` runs on the calling
-/// thread, once for each name, "." and ".." left out.
-bool RemoveChosenEntries(const std::string& path, const std::function<bool(const std::string& name)>& chosen);
+/// where it is a folder. Only the calling user's entries go: another user's entry, with all below it, stays
+/// as it was, and so does each folder above it. The folder is held by one descriptor from the start, and
+/// each removal works relative to the descriptors of the folders on the way down, so that it lands where
+/// the walk began whatever is renamed meanwhile. No link is followed: a link is removed itself, also one
+/// that takes the place of a folder during the walk, and nothing behind it. The walk stays on the file
+/// system of `path`: a mount point in it, a bind mount of the same file system included, is neither entered
+/// nor removed. What cannot be removed is left, and the rest goes on. A share's folder is not supported,
+/// and nothing is touched then. `chosen` runs on the calling thread, once for each name, "." and ".." left
+/// out.
+ChosenRemoval RemoveChosenEntries(const std::string& path,
+                                  const std::function<bool(const std::string& name)>& chosen);
 
 /// The entries of a folder in byte order of their names, without "." and "..", and without names that
 /// hold a backslash, since no path could address them.

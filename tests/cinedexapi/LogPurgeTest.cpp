@@ -1,23 +1,34 @@
 #include "cinedexapi/LogPurge.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/utils/DateTime.h"
 #include "base/utils/Log.h"
+#include "tests/support/CallSupervisor.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
+#include "tests/support/SambaServer.h"
 #include "tests/support/SmallDisk.h"
 
 namespace {
 
 using namespace zantobase;
 namespace fs = std::filesystem;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
 
 constexpr uid_t kOtherUser = 4001;  // may write the log folder too
 constexpr int kFilesInAFolder = 40;
@@ -53,6 +64,34 @@ TEST(LogPurgeTest, DeletesOnlyLogsDatedYesterdayOrEarlier) {
     EXPECT_FALSE(std::filesystem::exists("logs/20200101-logs"));
 }
 
+// In a log folder that everyone may write and that is not sticky, anyone may give another user's folder an
+// old log's name. Only root's own entries go: another user's stays, with all below it, and so does each of
+// root's folders above it, which the purge tells without a warning.
+TEST(LogPurgeTest, RemovesOnlyTheHostsOwnEntries) {
+    REQUIRE_ROOT("entries of another user");
+    const testsupport::CapturedLog log;
+    const std::pair<std::string, bool> survives[] = {
+        {"v20200101-log/notes", true},         {"v20200101-log/root's", true},
+        {"v20200102-log/inner/root's", false}, {"20200103-logs/root's", false},
+        {"20200103-logs/theirs/root's", true}, {"20200104-web.log", true},
+        {"20200105-web.log", false},
+    };
+    for (const auto& [name, expected] : survives) {
+        testsupport::WriteFile("logs/" + name);
+    }
+    fs::permissions("logs", fs::perms{0777});
+    for (const char* theirs :
+         {"v20200101-log", "v20200101-log/notes", "20200103-logs/theirs", "20200104-web.log"}) {
+        testsupport::GiveTo("logs/" + std::string(theirs), kOtherUser);
+    }
+    PurgeOldLogs(testsupport::Here("logs"));
+    for (const auto& [name, expected] : survives) {
+        EXPECT_EQ(fs::exists("logs/" + name), expected) << name;
+    }
+    EXPECT_FALSE(fs::exists("logs/v20200102-log"));
+    EXPECT_THAT(log.Text(), AllOf(HasSubstr("other users' entries"), Not(HasSubstr("warning"))));
+}
+
 TEST(LogPurgeTest, SparesTheOpenLogAndItsFolder) {
     testsupport::WriteFile("20200101-logs/20200101-old.log");
     QMSLog::Close();
@@ -63,6 +102,18 @@ TEST(LogPurgeTest, SparesTheOpenLogAndItsFolder) {
     QMSLog::Close();
     EXPECT_TRUE(std::filesystem::exists("20200101-logs/20200101-open.log"));
     EXPECT_FALSE(std::filesystem::exists("20200101-logs/20200101-old.log"));
+}
+
+// A log folder named by a share's path is listed and purged through the share.
+TEST(LogPurgeTest, PurgesALogFolderOnAShare) {
+    REQUIRE_ROOT(testsupport::SambaServer::kNeedsRoot);
+    const testsupport::SambaServer samba;
+    const std::string logs = samba.GuestFolder() + "logs/";
+    testsupport::WriteFile(logs + "20200101-web.log");
+    testsupport::WriteFile(logs + "cinedex.log");
+    PurgeOldLogs(R"(\\127.0.0.1\public\logs)");
+    EXPECT_FALSE(fs::exists(logs + "20200101-web.log"));
+    EXPECT_TRUE(fs::exists(logs + "cinedex.log"));
 }
 
 /// Writes the files "0" to "39" into `folder`, each holding its name.
@@ -82,8 +133,84 @@ bool HoldsTheNumberedFiles(const std::string& folder) {
     return true;
 }
 
-// Another user who may write the log folder swaps an old log folder's inner folder for a link to root's
-// folder, again and again, while root purges: what the link leads to stays whole.
+/// A moment of a purge: the first `call` whose second argument names "inner", with `flags` in its third.
+struct Moment {
+    const char* name;
+    long call;
+    uint64_t flags;
+};
+
+constexpr Moment kAsTheFolderIsOpened{"as the folder is opened", SYS_openat, 0};
+constexpr Moment kAsTheEmptiedFolderIsRemoved{"as the emptied folder is removed", SYS_unlinkat, AT_REMOVEDIR};
+
+/// Purges `logs` on a thread whose calls of the kinds of `moment` wait, and exchanges the names `inner` and
+/// `other` at that moment, as another user who may write both folders could. Whether the exchange was made.
+bool PurgeExchangingAt(const std::string& logs, const Moment& moment, const std::string& inner,
+                       const std::string& other) {
+    bool exchanged = false;
+    const auto exchange = [&](const seccomp_notif& seen) {
+        const std::string_view name = reinterpret_cast<const char*>(seen.data.args[1]);
+        if (!exchanged && static_cast<long>(seen.data.nr) == moment.call && name == "inner" &&
+            (seen.data.args[2] & moment.flags) == moment.flags) {
+            exchanged = ::renameat2(AT_FDCWD, inner.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+        }
+        return testsupport::kLetTheCallRun;
+    };
+    const std::optional<bool> purged = testsupport::RunSupervised(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unlinkat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        },
+        exchange, [&] {
+            PurgeOldLogs(logs);
+            return true;
+        });
+    EXPECT_TRUE(purged.has_value()) << "cannot supervise the calls of a thread here";
+    return exchanged;
+}
+
+// What takes the place of an old log's inner folder at a moment of the purge is removed itself or left, and
+// nothing behind it goes: a link to another folder of root's, as the folder is opened or as it is removed
+// once emptied, goes and leaves no link; another user's folder, as the folder is opened, stays as it was,
+// what root has in it too.
+TEST(LogPurgeTest, RemovesNothingBehindWhatTakesAFoldersPlace) {
+    REQUIRE_ROOT("a loop-device disk, and entries of another user");
+    const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+    const std::string logs = disk / "logs";
+    const std::string inner = logs + "/20200101-logs/inner";
+    const std::string standIn = logs + "/stand-in";
+    const std::string roots = disk / "root's";
+    const struct {
+        Moment moment;
+        bool link;  // else another user's folder
+    } cases[] = {
+        {kAsTheFolderIsOpened, true}, {kAsTheEmptiedFolderIsRemoved, true}, {kAsTheFolderIsOpened, false}};
+    for (const auto& [moment, link] : cases) {
+        SCOPED_TRACE(std::string(link ? "a link, " : "another user's folder, ") + moment.name);
+        WriteNumberedFiles(roots);
+        WriteNumberedFiles(inner);
+        if (link) {
+            fs::create_symlink(roots, standIn);
+        } else {
+            WriteNumberedFiles(standIn);
+        }
+        testsupport::GiveTo(standIn, kOtherUser);
+        EXPECT_TRUE(PurgeExchangingAt(logs, moment, inner, standIn));
+        EXPECT_TRUE(HoldsTheNumberedFiles(roots));
+        if (link) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(logs + "/20200101-logs")));
+            EXPECT_FALSE(fs::is_symlink(standIn));
+        } else {
+            EXPECT_TRUE(HoldsTheNumberedFiles(inner));
+        }
+        fs::remove_all(logs);
+    }
+}
+
+// Another user who may write the log folder and root's old log folder swaps its inner folder for a link to
+// another folder of root's, again and again, while root purges: what the link leads to stays whole.
 TEST(LogPurgeTest, RemovesALinkThatTakesAFoldersPlaceAndNothingBehindIt) {
     REQUIRE_ROOT("a loop-device disk, and a process of another user");
     using namespace std::chrono_literals;
@@ -124,11 +251,11 @@ TEST(LogPurgeTest, RemovesALinkThatTakesAFoldersPlaceAndNothingBehindIt) {
                 fs::remove_all(entry.path(), ignored);
             }
         }
-        // The old folder is made aside, where nobody meddles, and then given its name.
+        // Root's old folder is made aside, where nobody meddles, and then given its name.
         const std::string made = disk / "made";
         WriteNumberedFiles(made + "/inner");
-        testsupport::GiveTo(made, kOtherUser);
-        testsupport::GiveTo(made + "/inner", kOtherUser);
+        fs::permissions(made, fs::perms{0777});
+        fs::permissions(made + "/inner", fs::perms{0777});
         fs::rename(made, logs + "/20200101-logs", ignored);
         fs::remove_all(made, ignored);
         PurgeOldLogs(logs);
@@ -140,28 +267,44 @@ TEST(LogPurgeTest, RemovesALinkThatTakesAFoldersPlaceAndNothingBehindIt) {
     EXPECT_TRUE(HoldsTheNumberedFiles(roots));
 }
 
-// What is mounted in the log folder is another file system's, which a purge leaves alone, whether the
-// mount takes an old log's own name or lies deeper in it; the rest of that log goes.
+// What is mounted in the log folder is another mount's, which a purge leaves alone, whether the mount takes
+// an old log's own name or lies deeper in it, and whether it is another file system or a folder of the same
+// one bound there; the rest of that log goes.
 TEST(LogPurgeTest, LeavesWhatIsMountedInTheLogFolder) {
     REQUIRE_ROOT("mounts");
     const std::string logs = testsupport::Here("logs");
-    const std::string atTop = logs + "/20200101-mounted.log";
-    const std::string deeper = logs + "/20200102-logs/inner";
-    for (const std::string& mountPoint : {atTop, deeper}) {
+    const std::string bound = testsupport::Here("bound");
+    const struct {
+        std::string mountPoint;
+        std::vector<std::string> mount;
+    } mounts[] = {
+        {logs + "/20200101-mounted.log", {"mount", "-t", "tmpfs", "tmpfs"}},
+        {logs + "/20200102-logs/inner", {"mount", "-t", "tmpfs", "tmpfs"}},
+        {logs + "/20200103-bound.log", {"mount", "--bind", bound + "/top"}},
+        {logs + "/20200104-logs/inner", {"mount", "--bind", bound + "/deeper"}},
+    };
+    fs::create_directories(bound + "/top");
+    fs::create_directories(bound + "/deeper");
+    for (const auto& [mountPoint, mount] : mounts) {
         fs::create_directories(mountPoint);
-        ASSERT_EQ(testsupport::RunCommand({"mount", "-t", "tmpfs", "tmpfs", mountPoint}).exitCode, 0);
+        std::vector<std::string> command = mount;
+        command.push_back(mountPoint);
+        ASSERT_EQ(testsupport::RunCommand(command).exitCode, 0) << mountPoint;
         testsupport::WriteFile(mountPoint + "/kept");
     }
     testsupport::WriteFile(logs + "/20200102-logs/removed");
+    testsupport::WriteFile(logs + "/20200104-logs/removed");
     PurgeOldLogs(logs);
-    const bool atTopKept = fs::exists(atTop + "/kept");
-    const bool deeperKept = fs::exists(deeper + "/kept");
-    for (const std::string& mountPoint : {atTop, deeper}) {
+    std::vector<std::string> lost;
+    for (const auto& [mountPoint, mount] : mounts) {
+        if (!fs::exists(mountPoint + "/kept")) {
+            lost.push_back(mountPoint);
+        }
         testsupport::RunCommand({"umount", mountPoint});
     }
-    EXPECT_TRUE(atTopKept);
-    EXPECT_TRUE(deeperKept);
+    EXPECT_THAT(lost, testing::IsEmpty());
     EXPECT_FALSE(fs::exists(logs + "/20200102-logs/removed"));
+    EXPECT_FALSE(fs::exists(logs + "/20200104-logs/removed"));
 }
 
 }  // namespace

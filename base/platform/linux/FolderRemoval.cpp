@@ -13,6 +13,7 @@
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/FoundFile.h"
 
 namespace platform {
 namespace {
@@ -69,39 +70,61 @@ bool RemoveName(int parent, const char* name) {
     return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT || Fail(errno);
 }
 
-bool RemoveEntry(int parent, const std::string& name, dev_t device, int levels);
+/// Whole where `removed`, else Failed with the last error set.
+ChosenRemoval OutcomeOf(bool removed) {
+    return removed ? ChosenRemoval::Whole : ChosenRemoval::Failed;
+}
+
+/// The outcome of two parts of a walk: a failure outweighs what is spared, which outweighs a removal.
+ChosenRemoval Worse(ChosenRemoval first, ChosenRemoval second) {
+    return std::max(first, second);
+}
+
+/// What a walk stays within, and whose entries it removes. In a folder that everyone may write and that is
+/// not sticky, anyone may give another user's folder a chosen name, and the remover's rights may reach
+/// where neither user's do: such an entry, with all below it, stays as it was.
+struct Walk {
+    dev_t device;  ///< of the folder where the walk began, which it does not leave
+    uid_t owner;   ///< the remover, the only user whose entries go
+};
+
+ChosenRemoval RemoveEntry(int parent, const std::string& name, const Walk& walk, int levels);
 
 /// Empties the folder `name` of `parent` through a descriptor of its own, then removes it.
-bool RemoveFolder(int parent, const std::string& name, dev_t device, int levels) {
+ChosenRemoval RemoveFolder(int parent, const std::string& name, const Walk& walk, int levels) {
     const Listing folder = OpenListing(parent, name.c_str(), O_NOFOLLOW);
     if (!folder) {
-        // A link or a file took the folder's name since it was looked at.
-        return errno == ELOOP || errno == ENOTDIR ? RemoveName(parent, name.c_str())
-                                                  : errno == ENOENT || Fail(errno);
+        // A link or a file took the folder's name since it was looked at. Only one who may write `parent`
+        // can have put it there, who could as well have removed it.
+        return OutcomeOf(errno == ELOOP || errno == ENOTDIR ? RemoveName(parent, name.c_str())
+                                                            : errno == ENOENT || Fail(errno));
     }
     struct stat status;
     if (::fstat(::dirfd(folder.get()), &status) != 0) {
-        return Fail(errno);
+        return OutcomeOf(Fail(errno));
     }
-    if (status.st_dev != device) {
-        return Fail(EXDEV);  // a folder mounted on the name since it was looked at
+    if (status.st_dev != walk.device) {
+        return OutcomeOf(Fail(EXDEV));  // a folder mounted on the name since it was looked at
+    }
+    if (status.st_uid != walk.owner) {
+        return ChosenRemoval::Spared;  // another user's folder took the name since it was looked at
     }
     const std::optional<std::vector<std::string>> names = NamesIn(folder.get());
     if (!names) {
-        return false;
+        return ChosenRemoval::Failed;
     }
-    bool whole = true;
+    ChosenRemoval content = ChosenRemoval::Whole;
     for (const std::string& inner : *names) {
-        whole = RemoveEntry(::dirfd(folder.get()), inner, device, levels - 1) && whole;
+        content = Worse(RemoveEntry(::dirfd(folder.get()), inner, walk, levels - 1), content);
     }
-    if (!whole) {
-        return false;
+    if (content != ChosenRemoval::Whole) {
+        return content;  // the folder still holds what was left
     }
     if (::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) {
-        return true;
+        return ChosenRemoval::Whole;
     }
     // A link that took the folder's name while it was emptied goes itself.
-    return errno == ENOTDIR ? RemoveName(parent, name.c_str()) : Fail(errno);
+    return OutcomeOf(errno == ENOTDIR ? RemoveName(parent, name.c_str()) : Fail(errno));
 }
 
 /// True for the top folder of a mount, a bind mount of a folder of the same file system included.
@@ -110,56 +133,57 @@ bool IsMountPoint(const struct statx& status, dev_t device) {
     return marked || makedev(status.stx_dev_major, status.stx_dev_minor) != device;
 }
 
-bool RemoveEntry(int parent, const std::string& name, dev_t device, int levels) {
+ChosenRemoval RemoveEntry(int parent, const std::string& name, const Walk& walk, int levels) {
+    constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
     struct statx status;
-    if (::statx(parent, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &status) != 0) {
-        return errno == ENOENT || Fail(errno);
+    if (::statx(parent, name.c_str(), kLookFlags, STATX_TYPE | STATX_UID, &status) != 0) {
+        return OutcomeOf(errno == ENOENT || Fail(errno));
+    }
+    if (status.stx_uid != walk.owner) {
+        return ChosenRemoval::Spared;
     }
     if (!S_ISDIR(status.stx_mode)) {
-        return RemoveName(parent, name.c_str());
+        return OutcomeOf(RemoveName(parent, name.c_str()));
     }
-    if (IsMountPoint(status, device)) {
-        return Fail(EXDEV);  // its content is another mount's
+    if (IsMountPoint(status, walk.device)) {
+        return OutcomeOf(Fail(EXDEV));  // its content is another mount's
     }
-    return levels > 0 ? RemoveFolder(parent, name, device, levels) : Fail(ENAMETOOLONG);
-}
-
-// Removes the entry `name` of `folder`, with all that it holds where it is a folder, through descriptors
-// opened from `folder` down, so that each removal lands in the folder that was opened whatever is renamed
-// meanwhile. True when the name is gone; false, with the last error set, when anything of it is left.
-bool RemoveWholeEntry(int folder, const std::string& name, dev_t device) {
-    return RemoveEntry(folder, name, device, kMostLevels);
+    return levels > 0 ? RemoveFolder(parent, name, walk, levels) : OutcomeOf(Fail(ENAMETOOLONG));
 }
 
 }  // namespace
 
-bool RemoveChosenEntries(const std::string& path, const std::function<bool(const std::string&)>& chosen) {
+ChosenRemoval RemoveChosenEntries(const std::string& path,
+                                  const std::function<bool(const std::string&)>& chosen) {
     if (path.starts_with(R"(\\)")) {
         SetLastError(kErrorNotSupported);  // a share's folder, which the local disk must not be asked for
-        return false;
+        return ChosenRemoval::Failed;
     }
     std::string local = path;
     std::replace(local.begin(), local.end(), '\\', '/');
     const Listing folder = OpenListing(AT_FDCWD, local.c_str(), 0);
     if (!folder) {
         SetLastErrorForPath(local);
-        return false;
+        return ChosenRemoval::Failed;
     }
     struct stat status;
     if (::fstat(::dirfd(folder.get()), &status) != 0) {
-        return Fail(errno);
+        return OutcomeOf(Fail(errno));
     }
     const std::optional<std::vector<std::string>> names = NamesIn(folder.get());
     if (!names) {
-        return false;
+        return ChosenRemoval::Failed;
     }
-    bool whole = true;
+    const Walk walk{.device = status.st_dev, .owner = Saver()};
+    ChosenRemoval removal = ChosenRemoval::Whole;
     for (const std::string& name : *names) {
         if (chosen(name)) {
-            whole = RemoveWholeEntry(::dirfd(folder.get()), name, status.st_dev) && whole;
+            // Each removal works relative to the descriptors opened from the folder down, so that it lands
+            // in the folder that was opened whatever is renamed meanwhile.
+            removal = Worse(RemoveEntry(::dirfd(folder.get()), name, walk, kMostLevels), removal);
         }
     }
-    return whole;
+    return removal;
 }
 
 }  // namespace platform
