@@ -7,6 +7,7 @@
 #include <sys/fsuid.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +24,7 @@
 
 #include "base/platform/Files.h"
 #include "base/platform/linux/Descriptor.h"
+#include "tests/support/CallSupervisor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 
@@ -266,5 +269,28 @@ private:
     std::string m_image;
     std::string m_device;
 };
+
+/// Runs `work` on a thread of its own, with `meddle` run once, as another process would, just before the
+/// first openat() of the work whose flags hold all of `flags` and not O_PATH, which then runs on; the work's
+/// answer, or nothing where the calls cannot be supervised.
+inline std::optional<bool> MeddleBeforeOpening(int flags, const std::function<void()>& meddle,
+                                               const std::function<bool()>& work) {
+    bool meddled = false;
+    return testsupport::RunSupervised(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        },
+        [&](const seccomp_notif& call) {
+            const auto opening = static_cast<int>(call.data.args[2]);
+            if (!meddled && (opening & flags) == flags && (opening & O_PATH) == 0) {
+                meddle();
+                meddled = true;
+            }
+            return testsupport::kLetTheCallRun;
+        },
+        work);
+}
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
+#include "base/platform/linux/Paths.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -101,6 +102,147 @@ TEST(SaverRights, ALinkLeadsASaveOnlyToTheFilesOfItsOwner) {
     }
     EXPECT_EQ(fs::status("private/root's.nfo").permissions(), fs::perms{0600});
     EXPECT_TRUE(device.IsBlank());
+}
+
+TEST(SaverRights, ALinkInTheFolderPartLeadsASaveOnlyToTheFoldersOfItsOwner) {
+    REQUIRE_ROOT("folders and links of other users'");
+    // The other user may write the media folder; nobody's folder is private, and root's only root may write.
+    MakeFolder(Here("media"), fs::perms{0777}, kOtherUser);
+    MakeFolder(Here("victim's"), fs::perms{0700}, kNobody);
+    MakeFolder(Here("root's"), fs::perms{0755});
+    MakeFolder(Here("other's"), fs::perms{0777}, kOtherUser);  // for the host of nobody's own too
+    const Descriptor held(::open(Here("other's").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(held);
+    const struct {
+        const char* link;
+        uid_t owner;
+        std::string target;
+        std::string path;  // that the host saves
+        uid_t host;
+        bool followed;
+    } cases[] = {
+        {"media/v", kOtherUser, Here("victim's"), "media/v/Film.nfo", kRoot, false},
+        {"media/r", kOtherUser, Here("root's"), "media/r/Film.nfo", kRoot, false},
+        {"media/up", kOtherUser, "o/../victim's", "media/up/Film.nfo", kRoot, false},
+        {"media/Film.nfo", kRoot, "v/Film.nfo", "media/Film.nfo", kRoot, false},
+        {"media/o", kOtherUser, Here("other's"), "media/o/Film.nfo", kRoot, true},
+        {"media/v", kRoot, Here("victim's"), "media/v/Film.nfo", kRoot, true},
+        {"media/v", kRoot, Here("victim's"), "media/v/Film.nfo", kNobody, true},
+        {"media/o", kRoot, Here("other's"), "media/o/Film.nfo", kNobody, true},
+        {"media/d", kRoot, DescriptorPath(held.Get()), "media/d/Film.nfo", kRoot, true},
+    };
+    for (const auto& [link, owner, target, path, host, followed] : cases) {
+        for (const OpenMode mode : {OpenMode::Replace, OpenMode::Append}) {
+            SCOPED_TRACE(testing::Message() << link << " of " << owner << " -> " << target << ", saved by "
+                                            << host << (mode == OpenMode::Append ? ", appended" : ""));
+            WriteFileOf(kNobody, Here("victim's/Film.nfo"), "nobody's");
+            fs::remove(Here("root's/Film.nfo"));
+            fs::remove(Here("other's/Film.nfo"));
+            // The other user's links that the targets lead through.
+            for (const auto& [name, leadsTo] :
+                 {std::pair{"media/v", Here("victim's")}, {"media/o", Here("other's")}}) {
+                fs::remove(name);
+                fs::create_symlink(leadsTo, name);
+                GiveTo(Here(name), kOtherUser);
+            }
+            fs::remove(link);
+            fs::create_symlink(target, link);
+            GiveTo(Here(link), owner);
+            const std::string leadsTo = fs::weakly_canonical(Here(path));
+            const bool saved = WithPermissionsOf(host, [&] {
+                const auto file = OpenFile(path, mode);
+                return file && file->WriteAll("new") && file->Commit();
+            });
+            EXPECT_EQ(saved, followed);
+            if (followed) {
+                EXPECT_EQ(ReadFile(leadsTo), mode == OpenMode::Append && leadsTo == Here("victim's/Film.nfo")
+                                                 ? "nobody'snew"
+                                                 : "new");
+            } else {
+                EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+                EXPECT_EQ(ReadFile("victim's/Film.nfo"), "nobody's");
+                EXPECT_FALSE(fs::exists(fs::symlink_status(Here("root's/Film.nfo"))));
+            }
+            EXPECT_EQ(OwnerOf(Here("victim's/Film.nfo")), kNobody);
+            EXPECT_THAT(DraftsIn(fs::path(leadsTo).parent_path()), testing::IsEmpty());
+        }
+    }
+}
+
+// The openings that write where a file lies (a log's, a crash dump's, a copy's) judge the last name as a
+// save does: a link of another user's, or a second name that another user could have given, is refused.
+TEST(SaverRights, EveryOpeningThatWritesKeepsTheRulesOnLinksAndSecondNames) {
+    REQUIRE_ROOT("links and files of other users'");
+    MakeFolder(Here("open"), fs::perms{0777});
+    MakeFolder(Here("private"), fs::perms{0700});
+    MakeFolder(Here("nobody's"), fs::perms{0755}, kNobody);
+    MakeFolder(Here("own"), fs::perms{0755});
+    const struct {
+        const char* path;
+        const char* changed;  // the file that it would write
+        bool existed;
+        bool written;
+    } cases[] = {
+        {"open/root's.log", "private/root's.log", true, false},
+        {"open/dangling.log", "private/made.log", false, false},
+        {"open/second name.log", "nobody's/victim.log", true, false},
+        {"own/root's.log", "own/root's.log", true, true},
+    };
+    for (const OpenMode mode : {OpenMode::Update, OpenMode::Overwrite, OpenMode::Append}) {
+        for (const auto& [path, changed, existed, written] : cases) {
+            SCOPED_TRACE(testing::Message() << path << ", mode " << static_cast<int>(mode));
+            WriteFile("private/root's.log", "earlier");
+            fs::permissions("private/root's.log", fs::perms{0600});
+            fs::remove("private/made.log");
+            WriteFileOf(kNobody, Here("nobody's/victim.log"), "earlier");
+            fs::permissions("nobody's/victim.log", fs::perms{0600});
+            WriteFile("own/root's.log", "earlier");
+            for (const auto& [link, target] : {std::pair{"open/root's.log", "private/root's.log"},
+                                               {"open/dangling.log", "private/made.log"}}) {
+                fs::remove(link);
+                fs::create_symlink(Here(target), link);
+                GiveTo(Here(link), kOtherUser);
+            }
+            fs::remove("open/second name.log");
+            fs::create_hard_link("nobody's/victim.log", "open/second name.log");
+
+            const auto file = OpenFile(path, mode);
+            EXPECT_EQ(file && file->WriteAll("new"), written);
+            if (written) {
+                EXPECT_NE(ReadFile(changed), "earlier");
+            } else {
+                EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+                EXPECT_EQ(fs::exists(changed), existed);
+                EXPECT_EQ(existed ? ReadFile(changed) : "earlier", "earlier");
+            }
+        }
+    }
+}
+
+// Where the name is free, the file is made only where nothing takes the name first: a second name of
+// another user's file put there meanwhile is judged as any second name, never written.
+TEST(SaverRights, AnOpeningThatMakesAFileWritesNoFileThatTookTheNameMeanwhile) {
+    REQUIRE_ROOT("files of other users'");
+    MakeFolder(Here("open"), fs::perms{0777});
+    WriteFileOf(kNobody, Here("open/victim.log"), "nobody's");
+    fs::permissions("open/victim.log", fs::perms{0600});
+    for (const OpenMode mode : {OpenMode::Update, OpenMode::Overwrite, OpenMode::Append}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        fs::remove("open/new.log");
+        // As another user could, where the kernel lets users link others' files.
+        const auto link = [] { fs::create_hard_link("open/victim.log", "open/new.log"); };
+        uint32_t error = 0;
+        const std::optional<bool> written = MeddleBeforeOpening(O_CREAT, link, [&] {
+            const auto file = OpenFile("open/new.log", mode);
+            error = GetLastError();
+            return file && file->WriteAll("new");
+        });
+        ASSERT_TRUE(written.has_value()) << "cannot filter the calls of a thread here";
+        EXPECT_FALSE(*written);
+        EXPECT_EQ(error, kErrorAccessDenied);
+        EXPECT_EQ(ReadFile("open/victim.log"), "nobody's");
+        EXPECT_EQ(fs::hard_link_count("open/victim.log"), 2u);
+    }
 }
 
 TEST(SaverRights, ALinkThatTakesTheNameWhileTheContentComesLeadsOnlyToTheFilesOfItsOwner) {

@@ -1,10 +1,7 @@
 #include "base/platform/linux/save/FoundFile.h"
 
 #include <fcntl.h>
-#include <linux/limits.h>
-#include <linux/magic.h>
 #include <sys/fsuid.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,40 +10,18 @@
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Paths.h"
+#include "base/platform/linux/save/Links.h"
 
 namespace platform {
 namespace {
 
-constexpr int kMostLinks = 40;  // as many as the kernel follows in one walk
-
 bool Followed(const std::vector<uid_t>& linkOwners, uid_t fileOwner) {
-    const uid_t saver = Saver();
     const bool followed =
-        std::ranges::all_of(linkOwners, [&](uid_t owner) { return owner == saver || owner == fileOwner; });
+        std::ranges::all_of(linkOwners, [&](uid_t owner) { return MayFollow(owner, fileOwner); });
     if (!followed) {
         SetLastError(kErrorAccessDenied);
     }
     return followed;
-}
-
-// The target of the link that `link` holds (opened with O_PATH | O_NOFOLLOW), so that what is followed
-// is the link whose owner was looked at.
-std::optional<std::string> TargetOf(int link) {
-    std::string target(PATH_MAX, '\0');
-    const ssize_t count = ::readlinkat(link, "", target.data(), target.size());
-    if (count < 0 || static_cast<size_t>(count) >= target.size()) {
-        SetLastError(count < 0 ? ErrorFromErrno(errno) : kErrorNameTooLong);
-        return std::nullopt;
-    }
-    target.resize(static_cast<size_t>(count));
-    return target;
-}
-
-// The links of /proc to the descriptors of a process name no path ("pipe:[...]"): only the kernel can follow
-// them.
-bool IsDescriptorLink(int link) {
-    struct statfs system;
-    return ::fstatfs(link, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
 bool Describe(FoundFile& found) {
@@ -88,8 +63,11 @@ std::optional<FoundFile> FindFile(const std::string& path) {
 
 std::optional<FoundFile> FindFile(const HeldFolder& start, const std::string& name) {
     FoundFile found{start.Duplicate(), name};
+    if (!found.folder) {
+        return std::nullopt;
+    }
     std::vector<uid_t> linkOwners;
-    for (int links = 0; found.folder && links <= kMostLinks; ++links) {
+    for (int links = 0; links <= kMostLinks; ++links) {
         if (found.name.empty() || found.name == "." || found.name == "..") {
             SetLastError(kErrorAccessDenied);  // a folder
             return std::nullopt;
@@ -119,14 +97,14 @@ std::optional<FoundFile> FindFile(const HeldFolder& start, const std::string& na
         if (!target) {
             return std::nullopt;
         }
-        // The folder part of a link's target is the kernel's to walk, as that of the path is.
-        found.folder = HeldFolder(Descriptor(TEMP_FAILURE_RETRY(
-            ::openat(found.folder.Get(), FolderOf(*target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))));
+        // The folder part of a link's target keeps the rule that the folder part of the path keeps.
+        found.folder = found.folder.Walk(FolderOf(*target));
+        if (!found.folder) {
+            return std::nullopt;
+        }
         found.name = LastNameOf(*target);
     }
-    // A folder of a link's target that is missing is a missing path, as for the kernel.
-    SetLastError(!found.folder && errno == ENOENT ? kErrorPathNotFound
-                                                  : ErrorFromErrno(found.folder ? ELOOP : errno));
+    SetLastError(ErrorFromErrno(ELOOP));
     return std::nullopt;
 }
 

@@ -26,13 +26,15 @@ struct FoundFile {
 /// The user whose rights the calls of this thread have, a save's among them. Any thread may call it.
 uid_t Saver();
 
-/// Finds what a save of `path` writes over. The folder part of the path is the kernel's to walk, links and
-/// all. A link in the last name, and each that it leads to, is followed only where it belongs to the saver
-/// or to the owner of the file that it leads to, whatever folder it lies in, since the kernel guards only
-/// sticky folders and a host may save into folders that other users write; a link that leads nowhere is
-/// followed, to make the file it names, only where each link on the way is the saver's. The decision is
-/// made on the links as they are followed. Empty, with the last error set ("access denied" for a link
-/// that is not followed, "path not found" for a missing folder), on failure. Any thread may call it.
+/// Finds what a save of `path` writes over. Every link on the way is followed only where MayFollow() lets
+/// it: one in the folder part of the path, or of a link's target, where it is root's, the saver's, or
+/// belongs to the owner of the folder that it leads to (HeldFolder::Open()); one in the last name, and each
+/// that it leads to, where it is root's, the saver's, or belongs to the owner of the file that it leads to.
+/// The kernel guards links only in sticky folders, and a host may save into folders that other users write.
+/// A link that leads nowhere is followed, to make the file it names, only where each link on the way is
+/// root's or the saver's. The decision is made on the links as they are followed. Empty, with the last error
+/// set ("access denied" for a link that is not followed, "path not found" for a missing folder), on failure.
+/// Any thread may call it.
 std::optional<FoundFile> FindFile(const std::string& path);
 
 /// The same, for the name `name` in `folder`.

@@ -16,9 +16,16 @@ public:
     HeldFolder() = default;
     explicit HeldFolder(Descriptor descriptor) : m_descriptor(std::move(descriptor)) {}
 
-    /// The folder `path`, found by the kernel's walk, links and all. Empty, with the last error set ("path
-    /// not found" where nothing has the name), when it is no folder or cannot be entered.
+    /// The folder `path`, walked one name at a time from `/` or from the working folder. A link on the way,
+    /// and each that it leads to, is followed only where it is root's, the saver's, or belongs to the owner
+    /// of the folder that it finally leads to (see MayFollow()); a link of /proc to a descriptor is the
+    /// kernel's to follow, and is judged the same way. `..` leads to the parent of the folder reached, as in
+    /// the kernel's walk. Empty, with the last error set ("path not found" where nothing has a name, "access
+    /// denied" for a link that is not followed), when it is no folder or cannot be entered.
     static HeldFolder Open(const std::string& path);
+
+    /// The folder `path`, walked as Open() walks it, from this folder where `path` is relative.
+    HeldFolder Walk(const std::string& path) const;
 
     int Get() const { return m_descriptor.Get(); }
 
