@@ -12,6 +12,8 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -326,6 +328,16 @@ TEST(NotRegular, APipeBehindALinkToADescriptorIsWritten) {
     EXPECT_EQ(TakeFrom(reader), kNfo);
 }
 
+/// Takes /proc away from this process, in a mount namespace of its own, which keeps /proc for the rest of
+/// the test: the caller is a child that ends with the answer. Whether it is gone.
+bool HideProc() {
+    const bool unshared = ::unshare(CLONE_NEWNS) == 0;
+    // The sandbox's /proc lies over another.
+    while (unshared && ::umount2("/proc", MNT_DETACH) == 0) {
+    }
+    return unshared && !fs::exists("/proc/self");
+}
+
 // Without /proc a FIFO is opened by its name, which has to lead to the one found, and the guard, whose
 // settings cannot be read then, is taken at its strictest.
 TEST(NotRegular, WithoutProcAFifoIsOpenedByItsNameAndGuardedAtTheStrictest) {
@@ -343,14 +355,9 @@ TEST(NotRegular, WithoutProcAFifoIsOpenedByItsNameAndGuardedAtTheStrictest) {
     const Descriptor open(::open("open/fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     const Descriptor sticky(::open("sticky/fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(open && sticky);
-    // A mount namespace of its own keeps /proc for the rest of the test.
     EXPECT_EXIT(
         {
-            const bool unshared = ::unshare(CLONE_NEWNS) == 0;
-            // The sandbox's /proc lies over another.
-            while (unshared && ::umount2("/proc", MNT_DETACH) == 0) {
-            }
-            const bool hidden = unshared && !fs::exists("/proc/self");
+            const bool hidden = HideProc();
             const bool guarded = !Save("sticky/fifo", kNfo) && GetLastError() == kErrorAccessDenied;
             std::_Exit(hidden && Save("open/fifo", kNfo) && guarded ? 0 : 1);
         },
@@ -360,6 +367,48 @@ TEST(NotRegular, WithoutProcAFifoIsOpenedByItsNameAndGuardedAtTheStrictest) {
     // With the setting to be read, the same save is let through.
     EXPECT_TRUE(Save("sticky/fifo", kNfo));
     EXPECT_EQ(TakeFrom(sticky), kNfo);
+}
+
+// Without /proc a FIFO is opened by its name, which another user may give to another file, or take away,
+// between the look at it and the opening: what is opened has to be the FIFO found, and a name gone
+// meanwhile makes no file.
+TEST(NotRegular, WithoutProcTheNameOpenedLeadsToTheFifoFoundOrToNothing) {
+    REQUIRE_ROOT("unmounting /proc, and a loop device");
+    const LoopDevice device(Here("device.img"));
+    struct stat node;
+    ASSERT_EQ(::stat(device.Path().c_str(), &node), 0);
+    fs::create_directory("media");
+    const struct {
+        const char* meddling;
+        std::function<void()> meddle;
+        uint32_t error;
+    } cases[] = {
+        {"the name exchanged with a disk's", [] { Exchange("media/Film.nfo", "media/disk"); }, kErrorBusy},
+        {"the name gone", [] { fs::remove("media/Film.nfo"); }, kErrorFileNotFound},
+    };
+    for (const auto& [meddling, meddle, told] : cases) {
+        SCOPED_TRACE(meddling);
+        fs::remove("media/Film.nfo");
+        fs::remove("media/disk");
+        ASSERT_EQ(::mkfifo("media/Film.nfo", 0666), 0);
+        ASSERT_EQ(::mknod("media/disk", S_IFBLK | 0600, node.st_rdev), 0);
+        const Descriptor reader(::open("media/Film.nfo", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        ASSERT_TRUE(reader);
+        EXPECT_EXIT(
+            {
+                const bool hidden = HideProc();
+                uint32_t error = 0;
+                const std::optional<bool> saved = MeddleBeforeOpening(O_WRONLY | O_NOFOLLOW, meddle, [&] {
+                    const bool written = Save("media/Film.nfo", kNfo);
+                    error = GetLastError();
+                    return written;
+                });
+                std::_Exit(hidden && saved == false ? static_cast<int>(error) : 1);
+            },
+            testing::ExitedWithCode(static_cast<int>(told)), "");
+        EXPECT_NE(fs::symlink_status("media/Film.nfo").type(), fs::file_type::regular);
+    }
+    EXPECT_TRUE(device.IsBlank());
 }
 
 }  // namespace
