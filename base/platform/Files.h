@@ -65,12 +65,20 @@ struct FolderEntry {
 /// ("access denied" otherwise), and Overwrite empties the file that it opened, never another that took the
 /// name meanwhile. The folder part of the path is followed as any opening follows it.
 enum class OpenMode {
-    Read,       ///< Reads an existing file.
-    Update,     ///< Reads and writes from the start; creates a missing file and keeps an existing one.
+    Read,  ///< Reads an existing file.
+    /// Reads and writes from the start; creates a missing file and keeps an existing one. Neither this
+    /// mode nor the next waits on another process for more than 5 s: a lease holds the opening that long
+    /// at most ("busy"), however often it is tried, and a write of which a FIFO or a terminal takes
+    /// nothing for that long fails ("timeout"); a read of a FIFO or a terminal that holds nothing fails
+    /// at once. No write raises SIGPIPE.
+    Update,
     Overwrite,  ///< Reads and writes; creates a missing file and empties an existing one.
     /// Every write goes to the end; creates a missing file. As a log is kept, the opening waits on no other
-    /// process: a FIFO without a reader fails at once ("not ready"), a lease holds it 5 s at most ("busy"),
-    /// and a write of which a FIFO, pipe or terminal takes nothing for 5 s fails ("timeout").
+    /// process: a FIFO without a reader fails at once ("not ready"), a lease holds it 5 s at most in all
+    /// ("busy"), and a write of which a FIFO, pipe or terminal takes nothing for 5 s fails ("timeout"). On
+    /// the local disk it writes a regular file, or a FIFO, a terminal or another character device of the
+    /// caller's own; another user's, or a disk, is not opened ("access denied"), since a user who may write
+    /// the folder could hold it.
     Append,
     /// Writes a new file that takes the place of an existing one at File::Commit(), with its owner, group,
     /// mode, ACL and extended attributes. Without that call nothing is left behind, however the process

@@ -1,5 +1,6 @@
 #include "tests/support/CallSupervisor.h"
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "base/platform/linux/Descriptor.h"
+#include "tests/support/Files.h"
 
 namespace testsupport {
 namespace {
@@ -79,6 +81,32 @@ std::optional<bool> RunSupervised(std::initializer_list<sock_filter> filter, con
     listener = platform::Descriptor();  // a call that waits still fails at once
     worker.join();
     return worked;
+}
+
+bool RunExchangingAfterTheOpening(const std::string& a, const std::string& b,
+                                  const std::function<bool()>& work) {
+    constexpr uint32_t kArgumentFlags = offsetof(seccomp_data, args[3]);
+    bool looked = false;
+    bool exchanged = false;
+    const auto answer = [&](const seccomp_notif& call) {
+        if (call.data.nr == SYS_newfstatat && (call.data.args[3] & AT_SYMLINK_NOFOLLOW) != 0) {
+            looked = true;
+        } else if (call.data.nr == SYS_close && looked && !exchanged) {
+            exchanged = Exchange(a, b);
+        }
+        return kLetTheCallRun;
+    };
+    const std::optional<bool> worked = RunSupervised(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 4, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_newfstatat, 0, 2),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgumentFlags),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_SYMLINK_NOFOLLOW, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        },
+        answer, work);
+    return worked.value_or(false) && exchanged;
 }
 
 }  // namespace testsupport

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 
 namespace testsupport {
 
@@ -27,6 +28,13 @@ constexpr seccomp_notif_resp kLetTheCallRun{
 /// to. Bounded in time: a call still waiting then fails. What `work` returned; nothing where the kernel
 /// does not let a thread filter its calls.
 std::optional<bool> RunSupervised(std::initializer_list<sock_filter> filter, const CallAnswer& answer,
+                                  const std::function<bool()>& work);
+
+/// Runs `work`, which opens the file `a` by its name, on a thread of its own, and exchanges the names `a` and
+/// `b` right after the opening: at the first close() after it looked at the name without following it
+/// (fstatat() with AT_SYMLINK_NOFOLLOW), as an opening that makes sure the name still leads to the file it
+/// opened does last. True when the work returned true and the names were exchanged then.
+bool RunExchangingAfterTheOpening(const std::string& a, const std::string& b,
                                   const std::function<bool()>& work);
 
 }  // namespace testsupport

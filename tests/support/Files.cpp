@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +74,15 @@ std::optional<bool> SaveOntoAFifo(const std::string& path, const std::function<b
     }
     ::close(reader);
     return std::nullopt;
+}
+
+bool Exchange(const std::string& a, const std::string& b) {
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+        return true;
+    }
+    const std::string aside = a + ".aside";
+    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
+           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
 }
 
 }  // namespace testsupport

@@ -29,6 +29,10 @@ void WriteFile(const std::string& path, std::string_view content = {});
 /// Writes a file that anyone may write, in a folder where only root may add names.
 void WriteFileInLockedFolder(const std::string& path, std::string_view content);
 
+/// Exchanges the names of two files of the same folder as another user would, in three renames where the
+/// file system cannot exchange them in one.
+bool Exchange(const std::string& a, const std::string& b);
+
 /// A file's content; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 

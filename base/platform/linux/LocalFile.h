@@ -38,12 +38,26 @@ private:
 /// The permissions of a new file, less the host's umask.
 constexpr unsigned kNewFileMode = 0666;
 
+/// Bounds, for its life, the time that the openings of the calling thread wait on leases, together, to 5 s
+/// from its making: an opening that tries more than once waits no longer in all than one that tries once.
+/// Where a bound is already in force, the earlier one holds. Make and end it on the same thread.
+class OpeningBound {
+public:
+    OpeningBound();
+    OpeningBound(const OpeningBound&) = delete;
+    OpeningBound& operator=(const OpeningBound&) = delete;
+    ~OpeningBound();
+
+private:
+    bool m_set = false;
+};
+
 /// Opens `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path) with the flags of openat(2),
 /// and `kNewFileMode` for a file it makes. With O_NONBLOCK, a FIFO fails at once where it has no reader,
 /// what is not a regular file stays non-blocking (see LocalFile::Write()), and a regular file on which
-/// another process holds a lease is waited for until its holder gives the lease up, for 5 s at most
-/// ("busy" then); the file is then read and written as if opened without it. Null, with the last error
-/// set, on failure; a folder cannot be opened ("access denied").
+/// another process holds a lease is waited for until its holder gives the lease up, for 5 s at most, or
+/// until the thread's OpeningBound ends ("busy" then); the file is then read and written as if opened
+/// without it. Null, with the last error set, on failure; a folder cannot be opened ("access denied").
 std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags);
 
 /// Takes over, at Commit(), `size` bytes of `content`, read from its start. False, with the last error set,

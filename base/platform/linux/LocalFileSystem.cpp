@@ -23,6 +23,10 @@ constexpr mode_t kNewFolderMode = 0777;  // less the host's umask
 /// How often another process may take a name between the search and the opening before a writing opening
 /// gives up.
 constexpr int kMostAttempts = 8;
+// Update and Overwrite wait on no other process either: a lease holds their opening 5 s at most, and a FIFO
+// or a terminal stays non-blocking, so that a write of which it takes nothing ends in time (LocalFile).
+// Opened for reading too, a FIFO never waits for a reader.
+constexpr int kReadWrite = O_RDWR | O_NONBLOCK;
 
 struct FolderCloser {
     void operator()(DIR* folder) const { ::closedir(folder); }
@@ -81,14 +85,27 @@ std::unique_ptr<LocalFile> OpenFoundOrNew(const FoundFile& found, int flags) {
                                                                                             : nullptr;
 }
 
-// Opens `path` for writing with `flags`, following a link in its last name only as a save does. A missing
-// file is made only where its name is still free, relative to the folder found; where another process took
-// the name between the search and the opening, the search is made once more, so that a link put there is
-// judged before it is followed.
-std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags) {
+/// Whether an opening may write the existing file that `status` describes.
+using Admits = bool (*)(const struct stat& status);
+
+bool AdmitsAny(const struct stat& /*status*/) {
+    return true;
+}
+
+// Opens `path` for writing with `flags`, following a link in its last name only as a save does, where
+// `admits` lets it write the file found ("access denied" otherwise), before it is opened. A missing file is
+// made only where its name is still free, relative to the folder found; where another process took the name
+// between the search and the opening, the search is made once more, so that a link put there is judged
+// before it is followed. A lease holds all the attempts together no longer than it holds one.
+std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags, Admits admits = AdmitsAny) {
+    const OpeningBound bound;
     for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
         const std::optional<FoundFile> found = FindFile(path);
         if (!found) {
+            return nullptr;
+        }
+        if (found->file && !admits(found->status)) {
+            SetLastError(kErrorAccessDenied);
             return nullptr;
         }
         auto file = OpenFoundOrNew(*found, flags);
@@ -105,13 +122,22 @@ std::unique_ptr<LocalFile> OpenForWriting(const std::string& path, int flags) {
 // neither has an empty file: ext4 takes a cut to nothing for a file being replaced by a new content, and
 // writes that content out at once when the file is closed, which would make every new file slow to write.
 std::unique_ptr<LocalFile> OpenEmptied(const std::string& path) {
-    std::unique_ptr<LocalFile> file = OpenForWriting(path, O_RDWR);
+    std::unique_ptr<LocalFile> file = OpenForWriting(path, kReadWrite);
     const std::optional<FileStat> status = file ? file->Stat() : std::nullopt;
     const bool holdsBytes = status && (status->mode & kModeTypeMask) == kModeRegular && status->size > 0;
     if (!status || (holdsBytes && !file->Truncate(0))) {
         return nullptr;
     }
     return file;
+}
+
+// A log is written to a regular file, or to a FIFO, a terminal or another character device of the saver's
+// own, where the saver chose to send it. Another user who may write the log folder could give the log's
+// name to a FIFO or a terminal that it never reads, or to a device, and have every line wait; a disk is
+// never written. Each is refused before it is opened, since opening some devices acts on them.
+bool AdmitsForLog(const struct stat& status) {
+    const bool saversOwn = status.st_uid == Saver() && (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+    return S_ISREG(status.st_mode) || saversOwn;
 }
 
 class LocalDisk final : public FileSystem {
@@ -121,11 +147,11 @@ public:
             case OpenMode::Read:
                 return OpenInPlace(AT_FDCWD, path, O_RDONLY);
             case OpenMode::Update:
-                return OpenForWriting(path, O_RDWR);
+                return OpenForWriting(path, kReadWrite);
             case OpenMode::Overwrite:
                 return OpenEmptied(path);
             case OpenMode::Append:
-                return OpenForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK);
+                return OpenForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK, AdmitsForLog);
             case OpenMode::Replace:
                 return OpenReplacement(path);
         }

@@ -12,6 +12,7 @@
 
 #include "SaveFixtures.h"
 #include "base/platform/LastError.h"
+#include "tests/support/CallSupervisor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -151,6 +152,27 @@ TEST(Files, ReplacementWritesInPlaceWhereTheFolderTakesNoNewNamesOnlyWhileTheNam
         EXPECT_EQ(ReadFile(path), "other");
         EXPECT_EQ(ReadFile(other), "earlier");
         EXPECT_THAT(NamesIn(disk / "locked"), ElementsAre("a.nfo", "b.nfo"));
+    }
+}
+
+// Overwrite empties the file that it opened, never the one that another user gave its name a moment later.
+TEST(Files, OverwriteEmptiesOnlyTheFileThatItOpened) {
+    REQUIRE_ROOT("a loop-device disk");
+    const std::string other(3'000, 'o');
+    for (const DiskKind kind : {DiskKind::Tmpfs, DiskKind::Ext4}) {
+        SCOPED_TRACE(NameOf(kind));
+        const SmallDisk disk(kind);
+        const std::string path = disk / "a.nfo";
+        testsupport::WriteFile(path, "opened");
+        testsupport::WriteFile(disk / "b.nfo", other);
+        std::unique_ptr<File> file;
+        EXPECT_TRUE(testsupport::RunExchangingAfterTheOpening(path, disk / "b.nfo", [&] {
+            file = OpenFile(path, OpenMode::Overwrite);
+            return file != nullptr;
+        }));
+        file.reset();
+        EXPECT_EQ(ReadFile(disk / "b.nfo"), "");
+        EXPECT_TRUE(ReadFile(path) == other) << ReadFile(path).size() << " bytes";
     }
 }
 

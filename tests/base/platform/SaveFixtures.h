@@ -100,16 +100,7 @@ auto WithPermissionsOf(uid_t user, Work work) {
     return answer;
 }
 
-/// Exchanges the names of two files of the same folder as another user would, in three renames where the
-/// file system cannot exchange them in one.
-inline bool Exchange(const std::string& a, const std::string& b) {
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
-        return true;
-    }
-    const std::string aside = a + ".aside";
-    return errno == EINVAL && ::rename(a.c_str(), aside.c_str()) == 0 &&
-           ::rename(b.c_str(), a.c_str()) == 0 && ::rename(aside.c_str(), b.c_str()) == 0;
-}
+using testsupport::Exchange;
 
 /// Whether the file system of `folder` exchanges two names in one step, tried on two files of its own;
 /// throws when they cannot be made.

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,14 +14,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "base/platform/linux/Descriptor.h"
 #include "tests/support/CarryingFile.h"
 #include "tests/support/Files.h"
+#include "tests/support/Holders.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
 #include "tests/support/SmallDisk.h"
@@ -35,15 +38,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using testsupport::Here;
+using testsupport::Holder;
+using testsupport::kLooseBound;
+using testsupport::kNoAnswer;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
 constexpr size_t kMebibyte = 1 << 20;
-// A save waits 5 s at most on what another process holds; this leaves room for a slow machine, and is no
-// measure of speed.
-constexpr auto kLooseBound = 10s;
-// How long a test waits for a child process that has not answered: far past any bound of a save.
-constexpr auto kNoAnswer = 30s;
 
 /// A folder that every user may add names to, as a media folder of a root host may be.
 std::string MediaFolder() {
@@ -53,49 +54,27 @@ std::string MediaFolder() {
     return folder;
 }
 
-/// A child process of the other user that makes something in `folder` with `make`, says so with the file
-/// "ready" there, and then holds what it made, never reading it, until the end of the scope.
-class Holder {
-public:
-    Holder(const std::string& folder, const std::function<bool()>& make)
-        : m_ready(folder + "/ready"), m_child(kNobody, [this, make] {
-              if (!make()) {
-                  return false;
-              }
-              WriteFile(m_ready);
-              // Longer than a save is waited for, so that one that waits for ever shows.
-              std::this_thread::sleep_for(2 * kNoAnswer);
-              return true;
-          }) {}
-
-    /// False when the child could not make what it holds.
-    [[nodiscard]] bool Ready() const {
-        return testsupport::WaitUntil([&] { return fs::exists(m_ready); }, kNoAnswer);
-    }
-
-private:
-    const std::string m_ready;
-    testsupport::ChildAs m_child;
-};
-
 /// How a save that ran in a host's process ended, and how long it took.
 struct HostEnd {
     std::string how;  ///< "saved", "not saved, error N", "killed by signal N", or "no answer"
     Clock::duration took{};
 };
 
-/// Saves `content` as `path` in a child process, as a host that leaves SIGPIPE at its default, as any C or
-/// C++ program does. Start it while no other thread runs.
+/// Saves `content` as `path`, or does other work that writes, in a child process, as a host that leaves
+/// SIGPIPE at its default, as any C or C++ program does. Start it while no other thread runs.
 class HostSave {
 public:
-    HostSave(const std::string& path, const std::string& content) : m_start(Clock::now()), m_id(::fork()) {
+    HostSave(const std::string& path, const std::string& content)
+        : HostSave([&] { return Save(path, content); }) {}
+
+    explicit HostSave(const std::function<bool()>& work) : m_start(Clock::now()), m_id(::fork()) {
         if (m_id == 0) {
             std::signal(SIGPIPE, SIG_DFL);
             sigset_t brokenPipe;
             sigemptyset(&brokenPipe);
             sigaddset(&brokenPipe, SIGPIPE);
             sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
-            const bool saved = Save(path, content);
+            const bool saved = work();
             *m_error = GetLastError();
             std::_Exit(saved ? 0 : 1);
         }
@@ -144,51 +123,21 @@ std::string NotSaved(int error) {
     return "not saved, error " + std::to_string(error);
 }
 
-// Makes a FIFO, and holds it open at both ends.
-bool HoldAFifo(const std::string& path) {
-    return ::mkfifo(path.c_str(), 0666) == 0 && ::open(path.c_str(), O_RDWR | O_CLOEXEC) >= 0;
-}
-
-// Opens a terminal, stops its output as XOFF does, and links `path` to it.
-bool HoldAStoppedTerminal(const std::string& path) {
-    const int leader = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (leader < 0 || ::grantpt(leader) != 0 || ::unlockpt(leader) != 0) {
-        return false;
-    }
-    const std::string terminal = ::ptsname(leader);
-    const int follower = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    return follower >= 0 && ::tcflow(follower, TCOOFF) == 0 && ::symlink(terminal.c_str(), path.c_str()) == 0;
-}
-
-// Makes a pipe, fills it, and links `path` to its writing end in /proc.
-bool HoldAFullPipe(const std::string& path) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        return false;
-    }
-    const std::string piece(4096, 'p');
-    for (size_t filled = 0; filled<kMebibyte&& ::write(ends[1], piece.data(), piece.size())> 0;) {
-        filled += piece.size();
-    }
-    const std::string link = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(ends[1]);
-    return errno == EAGAIN && ::symlink(link.c_str(), path.c_str()) == 0;
-}
-
 // A write that takes nothing for 5 s ends the save, whatever holds it: before, each held it for ever.
 TEST(SaveWaits, WhatTakesNothingEndsTheSaveWithinTheBound) {
     REQUIRE_ROOT("holders of another user's");
     const struct {
         const char* what;
         bool (*hold)(const std::string& path);
-    } cases[] = {{"a FIFO held at both ends and never read", HoldAFifo},
-                 {"the other user's link to its own stopped terminal", HoldAStoppedTerminal},
-                 {"the other user's link to a full pipe of its own, in /proc", HoldAFullPipe}};
+    } cases[] = {{"a FIFO held at both ends and never read", testsupport::HoldAFifo},
+                 {"the other user's link to its own stopped terminal", testsupport::HoldAStoppedTerminal},
+                 {"the other user's link to a full pipe of its own, in /proc", testsupport::HoldAFullPipe}};
     const std::string content(kMebibyte, 'n');
     for (const auto& [what, hold] : cases) {
         SCOPED_TRACE(what);
         const std::string folder = MediaFolder();
         const std::string path = folder + "/a.nfo";
-        const Holder holder(folder, [&, hold = hold] { return hold(path); });
+        const Holder holder(kNobody, folder, [&, hold = hold] { return hold(path); });
         ASSERT_TRUE(holder.Ready());
         const HostEnd end = HostSave(path, content).End();
         EXPECT_EQ(end.how, NotSaved(kErrorTimeout));
@@ -240,15 +189,14 @@ TEST(SaveWaits, ASaveInPlaceWaitsForALeaseOnlyWhileItsHolderLetsGo) {
             testsupport::WriteCarryingFile(disk, testsupport::Carrying::SecondName, "a.nfo", "earlier").path;
         const std::string leased = disk / "leased";
         testsupport::ChildAs holder(kNobody, [&] {
-            sigset_t asked;
-            sigemptyset(&asked);
-            sigaddset(&asked, SIGIO);
-            sigprocmask(SIG_BLOCK, &asked, nullptr);
-            const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            if (held < 0 || ::fcntl(held, F_SETLEASE, F_RDLCK) != 0) {
+            const int held = testsupport::HoldALease(path);
+            if (held < 0) {
                 return false;
             }
             WriteFile(leased);
+            sigset_t asked;
+            sigemptyset(&asked);
+            sigaddset(&asked, SIGIO);
             const timespec bound{.tv_sec = std::chrono::seconds(kNoAnswer).count(), .tv_nsec = 0};
             const bool wasAsked = sigtimedwait(&asked, nullptr, &bound) == SIGIO;
             if (!letsGo) {
@@ -264,6 +212,95 @@ TEST(SaveWaits, ASaveInPlaceWaitsForALeaseOnlyWhileItsHolderLetsGo) {
         if (letsGo) {
             EXPECT_TRUE(holder.Wait());
         }
+    }
+}
+
+// Update and Overwrite serve local copies, the emulated C runtime's fopen() and the crash dump, which another
+// user who may write the folder can hold as a save is held; before, each waited for ever on a FIFO or a
+// terminal, and on a lease for the kernel's lease-break-time.
+TEST(SaveWaits, UpdateAndOverwriteEndWithinTheBound) {
+    REQUIRE_ROOT("a loop-device disk, and holders of another user's");
+    // Takes a lease on a file of its own, which it never gives up.
+    const auto holdALease = [](const std::string& path) {
+        WriteFileOf(kNobody, path, "earlier");
+        return testsupport::HoldALease(path) >= 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& path)> hold;
+        uint32_t error;
+    } holders[] = {{"a FIFO held at both ends and never read", testsupport::HoldAFifo, kErrorTimeout},
+                   {"the other user's link to its own stopped terminal", testsupport::HoldAStoppedTerminal,
+                    kErrorTimeout},
+                   {"a lease that is never given up", holdALease, kErrorBusy}};
+    const std::string content(kMebibyte, 'n');
+    // The cases run side by side, each in a folder of its own, so that their waits overlap.
+    const testsupport::SmallDisk disk(testsupport::DiskKind::Ext4);
+    std::vector<std::string> traces;
+    std::vector<uint32_t> errors;
+    std::vector<std::unique_ptr<Holder>> held;
+    for (const OpenMode mode : {OpenMode::Update, OpenMode::Overwrite}) {
+        for (const auto& [what, hold, error] : holders) {
+            traces.push_back(std::string(what) + (mode == OpenMode::Update ? ", Update" : ", Overwrite"));
+            errors.push_back(error);
+            const std::string folder = disk / ("case " + std::to_string(traces.size()));
+            MakeFolder(folder, fs::perms::all);
+            held.push_back(std::make_unique<Holder>(kNobody, folder,
+                                                    [&, path = folder + "/a.nfo"] { return hold(path); }));
+        }
+    }
+    std::vector<std::unique_ptr<HostSave>> saves;
+    for (size_t index = 0; index < held.size(); ++index) {
+        ASSERT_TRUE(held[index]->Ready()) << traces[index];
+        const std::string path = disk / ("case " + std::to_string(index + 1) + "/a.nfo");
+        const OpenMode mode = index < std::size(holders) ? OpenMode::Update : OpenMode::Overwrite;
+        saves.push_back(std::make_unique<HostSave>([&content, path, mode] {
+            const auto file = OpenFile(path, mode);
+            return file && file->WriteAll(content);
+        }));
+    }
+    for (size_t index = 0; index < saves.size(); ++index) {
+        SCOPED_TRACE(traces[index]);
+        const HostEnd end = saves[index]->End();
+        EXPECT_EQ(end.how, NotSaved(errors[index]));
+        EXPECT_LT(end.took, kLooseBound);
+    }
+}
+
+// A host thread may block SIGPIPE and take the signal itself. What the saves' writes raise is theirs to take
+// back, but one that was waiting before is the host's.
+TEST(SaveWaits, AThreadThatBlocksSigpipeKeepsOnlyTheOneItHad) {
+    const std::string path = Here("a.nfo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    for (const bool hadOne : {false, true}) {
+        SCOPED_TRACE(hadOne ? "one was waiting" : "none was waiting");
+        bool brokenEveryTime = true;
+        bool hasOne = false;
+        std::thread host([&] {
+            sigset_t brokenPipe;
+            sigemptyset(&brokenPipe);
+            sigaddset(&brokenPipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+            if (hadOne) {
+                pthread_kill(pthread_self(), SIGPIPE);
+            }
+            constexpr int kSaves = 3;
+            for (int save = 0; save < kSaves; ++save) {
+                // The reader goes away between the opening and the write.
+                Descriptor reader(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                const auto file = OpenFile(path, OpenMode::Replace);
+                reader = Descriptor();
+                brokenEveryTime = brokenEveryTime && file && !file->WriteAll("new") &&
+                                  GetLastError() == ErrorFromErrno(EPIPE);
+            }
+            sigset_t pending;
+            hasOne = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+            const timespec noWait{};
+            sigtimedwait(&brokenPipe, nullptr, &noWait);
+        });
+        host.join();
+        EXPECT_TRUE(brokenEveryTime);
+        EXPECT_EQ(hasOne, hadOne);
     }
 }
 
