@@ -24,7 +24,11 @@ public:
     /// Sets the folder for downloaded images (an empty `workDir` sets none) and the cloud account, and starts
     /// device discovery. With both `logDir` and `logName` it opens the process's log
     /// "<logDir>/<logName>.log" (unless one is open), and deletes that folder's daily logs of yesterday and
-    /// before. False only when `workDir` is null.
+    /// before. False only when `workDir` is null. The log is written to a regular file, or to a FIFO, a
+    /// terminal or another character device of the host's own user; another user's, or a disk, with its
+    /// name is not opened, and a log of which a FIFO or terminal takes nothing for 5 s is closed and its
+    /// later lines dropped. Neither the log nor the discovery log ever holds an operation for longer than
+    /// that.
     /// The search, scrape, parse and NFO operations also work without it.
     virtual bool Init(const char* workDir, const char* logDir, const char* logName, const char* user,
                       const char* password) = 0;
@@ -91,10 +95,10 @@ public:
 
     /// The NFO operations read their keys from the top level, not from "params": "path" and "movieInfo", as
     /// a scrape gave it. They write "<name>.nfo" beside the media file, or inside a disc's VIDEO_TS or BDMV
-    /// folder. False when nothing was written; an earlier file on the local disk is then as it was. No save
-    /// waits longer than 5 s on what another process holds: a FIFO, pipe or terminal that takes no byte for
-    /// that long ends it with false and the last error 121 (a time-out), and a lease on the earlier file that
-    /// its holder keeps ends it with 170 (busy). No save raises SIGPIPE.
+    /// folder. False when nothing was written; an earlier file on the local disk is then as it was, and the
+    /// log, where `Init` opened one, tells the cause. No save waits longer than 5 s on what another process
+    /// holds: a FIFO, pipe or terminal that takes no byte for that long, or a lease on the earlier file that
+    /// its holder keeps, ends it with false. No save raises SIGPIPE.
     virtual bool SaveMovieNfo(const char* json) = 0;
 
     /// "path", "avInfo".

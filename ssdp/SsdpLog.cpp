@@ -9,6 +9,7 @@
 
 #include "base/platform/Clock.h"
 #include "base/platform/Files.h"
+#include "base/platform/LastError.h"
 #include "base/utils/StringUtils.h"
 
 namespace ssdp {
@@ -67,6 +68,18 @@ std::string FormatMessage(const char* format, va_list args) {
     return text.str();
 }
 
+// Writes `bytes` to the open file. A FIFO or a terminal that took nothing for the longest a write waits would
+// hold every later line as long: the file is closed instead, and lines are dropped until it is opened anew.
+bool Deliver(const std::string& bytes) {
+    if (g_file->WriteAll(bytes)) {
+        return true;
+    }
+    if (platform::GetLastError() == platform::kErrorTimeout) {
+        g_file.reset();
+    }
+    return false;
+}
+
 }  // namespace
 
 bool OpenLogFile(const std::string& folder) {
@@ -82,7 +95,10 @@ bool OpenLogFile(const std::string& folder) {
     const int64_t size = g_file->Size();
     const bool startsOver = size == 0 || (size > kSizeLimit && g_file->Truncate(0));
     const std::string startLine = FormatStartLine();
-    g_file->WriteAll((startsOver ? kByteOrderMark : "") + std::string(kBannerWidth, '=') + "\n" + startLine);
+    if (!Deliver((startsOver ? kByteOrderMark : "") + std::string(kBannerWidth, '=') + "\n" + startLine) &&
+        !g_file) {
+        return false;
+    }
     std::fputs(startLine.c_str(), stdout);
     return true;
 }
@@ -106,7 +122,7 @@ void WriteLog(LogLevel level, const char* format, ...) {
     va_start(args, format);
     const std::string message = FormatMessage(format, args);
     va_end(args);
-    g_file->WriteAll(FormatLogTime() + " " + kLevelNames[number] + "#" + message + "\n");
+    Deliver(FormatLogTime() + " " + kLevelNames[number] + "#" + message + "\n");
 }
 
 std::string FormatLogTime() {

@@ -10,7 +10,8 @@ enum class LogLevel { Debug, Info, Notice, Warning, Error, Severe, Fatal, None }
 
 /// Opens "ssdp.log" in `folder` until the library unloads, and writes a banner, whose start line
 /// also goes to the standard output. A file of more than 2 MiB is started anew. True also when a
-/// file is open already, wherever it lies.
+/// file is open already, wherever it lies. A file of which a FIFO or a terminal takes nothing for 5 s is
+/// closed, and later lines dropped, until it is opened again.
 bool OpenLogFile(const std::string& folder);
 
 /// For tests: the library keeps the file until unload.

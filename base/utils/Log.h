@@ -40,7 +40,9 @@ void LogErrorRecord(const char* model, const char* message,
 void SetFileMode(FileMode mode);
 
 /// Opens the log in `folder` (a path or an "smb://" URL) unless one is open already.
-/// True when a file is open afterwards.
+/// True when a file is open afterwards. A log of which a FIFO or a terminal takes nothing for 5 s is closed,
+/// and the lines after it dropped, so that the library goes on without waiting; the next `Init` opens it
+/// anew.
 bool Init(const char* folder, const char* name);
 
 /// Lowers the threshold from info to debug.

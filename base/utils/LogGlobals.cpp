@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "base/platform/LastError.h"
 #include "base/utils/StringUtils.h"
 #include "base/utils/UrlUtils.h"
 
@@ -88,7 +89,17 @@ void CLogGlobals::OpenFile(const std::string& path) {
     const int64_t size = m_file->Size();
     const bool tooLarge = m_fileMode == FileMode::Single && size > kSingleFileLimit;
     if (size == 0 || (tooLarge && m_file->Truncate(0))) {
-        m_file->WriteAll(kByteOrderMark);
+        Deliver(kByteOrderMark);
+    }
+}
+
+void CLogGlobals::Deliver(std::string_view bytes) {
+    // A FIFO or a terminal that took nothing for the longest a write waits would hold every later line as
+    // long: the log is closed instead, and its lines dropped until the next Init() opens it anew.
+    if (!m_file->WriteAll(bytes) && platform::GetLastError() == platform::kErrorTimeout) {
+        m_open = false;
+        m_file.reset();
+        m_path.clear();
     }
 }
 
@@ -127,7 +138,7 @@ void CLogGlobals::Write(int level, std::string text) {
         StringUtils::Replace(text, "\n", "\r\n" + std::string(kContinuationIndent, ' '));
         lines += Prefix(now, level) + text + "\r\n";
     }
-    m_file->WriteAll(lines);
+    Deliver(lines);
 }
 
 std::string CLogGlobals::GetFilePath() {

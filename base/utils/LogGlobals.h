@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/platform/Clock.h"
 #include "base/platform/Files.h"
@@ -32,6 +33,7 @@ private:
     void OpenDaily(const std::string& date);
     void ChangeDay(const std::string& date);
     void OpenFile(const std::string& path);
+    void Deliver(std::string_view bytes);
     std::string DailyPath(const std::string& date) const;
 
     const Clock m_clock;

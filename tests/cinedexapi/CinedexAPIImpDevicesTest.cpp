@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "api/ICinedexAPI.h"
@@ -9,9 +11,12 @@
 #include "tests/support/AccountStandIn.h"
 #include "tests/support/DeviceStandIn.h"
 #include "tests/support/Files.h"
+#include "tests/support/Holders.h"
 #include "tests/support/LoadedLibrary.h"
 #include "tests/support/Process.h"
+#include "tests/support/RequireRoot.h"
 #include "tests/support/ScopedSettings.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/WaitUntil.h"
 
@@ -51,6 +56,42 @@ TEST(DevicesTest, InitOpensTheLogPurgesOldOnesAndStartsDiscovery) {
 
     EXPECT_TRUE(api.Uninit());
     EXPECT_FALSE(api.IsDiscoveryStarted());
+}
+
+// Another user who may write the log folder can stand in the way of the log's opening with a lease that it
+// never gives up, or of every line with a FIFO kept full: Init and the saves after it, each of which logs why
+// it fails, end within the one wait that an opening or a write may take. Before, they took 40 s and 25 s.
+TEST(DevicesTest, WhatAnotherUserHoldsWithTheLogsNameHoldsNeitherInitNorTheSaves) {
+    REQUIRE_ROOT("a loop-device disk, and holders of another user's");
+    using Clock = std::chrono::steady_clock;
+    constexpr uid_t kNobody = 65534;
+    const auto holdALease = [](const std::string& path) {
+        WriteFile(path, "earlier lines\n");
+        return HoldALease(path) >= 0;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& path)> hold;
+    } cases[] = {{"a lease that is never given up", holdALease}, {"a FIFO kept full", HoldAFullFifo}};
+    for (const auto& [what, hold] : cases) {
+        SCOPED_TRACE(what);
+        const SmallDisk disk(DiskKind::Ext4);
+        const std::string logs = disk / "logs";
+        std::filesystem::create_directory(logs);
+        std::filesystem::permissions(logs, std::filesystem::perms::all);
+        const Holder holder(kNobody, logs, [&, &hold = hold] { return hold(logs + "/cinedex.log"); });
+        ASSERT_TRUE(holder.Ready());
+        const LoadedLibrary library;
+        ICinedexAPI& api = library.Cinedex();
+        const Clock::time_point start = Clock::now();
+        EXPECT_TRUE(api.Init("work", logs.c_str(), "cinedex", nullptr, nullptr));
+        constexpr int kSaves = 5;
+        for (int save = 0; save < kSaves; ++save) {
+            EXPECT_FALSE(api.SaveMovieNfo(R"({"path":"missing/a.mkv","movieInfo":{}})"));
+        }
+        EXPECT_LT(Clock::now() - start, kLooseBound);
+        EXPECT_TRUE(api.Uninit());
+    }
 }
 
 TEST(DevicesTest, ARefreshWhileDiscoveryIsStoppedCountsOnceItRunsAgain) {

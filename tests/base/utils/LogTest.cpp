@@ -3,16 +3,21 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 
 #include "base/platform/LastError.h"
 #include "base/platform/linux/Descriptor.h"
 #include "base/utils/LogGlobals.h"
+#include "tests/support/CallSupervisor.h"
 #include "tests/support/CapturedLog.h"
 #include "tests/support/Files.h"
+#include "tests/support/Holders.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
 #include "tests/support/SmallDisk.h"
@@ -134,6 +139,32 @@ TEST_F(LogFile, WritesNoFileWhoseSecondNameAnotherUserCouldHaveGivenIt) {
     EXPECT_EQ(ReadFile(disk / "private/secret"), "the victim's");
 }
 
+// The log measures and cuts the file that it opened, never the one that another user gave its name a moment
+// later.
+TEST_F(LogFile, MeasuresAndCutsOnlyTheFileThatItOpened) {
+    const std::string small = "small";
+    const std::string large((2 << 20) + 1, 'l');
+    const struct {
+        const char* what;
+        const std::string& opened;
+        const std::string& other;
+        std::string openedAfter;
+    } cases[] = {{"a small log, whose name then leads to a large file", small, large, small + kBanner},
+                 {"a large log, whose name then leads to a small file", large, small, kMark + kBanner}};
+    for (const auto& [what, opened, other, openedAfter] : cases) {
+        SCOPED_TRACE(what);
+        WriteFile("main.log", opened);
+        WriteFile("other", other);
+        m_log.SetFileMode(FileMode::Single);
+        EXPECT_TRUE(testsupport::RunExchangingAfterTheOpening(testsupport::Here("main.log"),
+                                                              testsupport::Here("other"),
+                                                              [&] { return m_log.Init(".", "main"); }));
+        m_log.Close();
+        EXPECT_TRUE(ReadFile("other") == openedAfter) << ReadFile("other").size() << " bytes";
+        EXPECT_TRUE(ReadFile("main.log") == other) << ReadFile("main.log").size() << " bytes";
+    }
+}
+
 TEST_F(LogFile, FollowsTheDateAndKeepsWhatWasLoggedBeforeTheClockWasSet) {
     m_now = {1970, 1, 1};
     ASSERT_TRUE(m_log.Init(".", "web"));
@@ -166,6 +197,75 @@ TEST_F(LogFile, AFifoWithTheLogsNameAndNoReaderIsNotWaitedFor) {
         ADD_FAILURE() << "the log waited for a reader of the FIFO";
     }
     EXPECT_EQ(opened.get(), std::pair(false, static_cast<int>(platform::kErrorNotReady)));
+}
+
+// Another user who may write the log folder could give the log's name to a FIFO or a terminal that it never
+// reads, or to a device: the log is written to none of them, while a FIFO of the host's own is its choice.
+TEST_F(LogFile, WritesOnlyARegularFileOrAFifoOrTerminalOfItsOwn) {
+    REQUIRE_ROOT("holders of another user's");
+    // A node of the null device, or of a loop disk, of `owner`'s.
+    const auto makeDevice = [](mode_t type, dev_t device, uid_t owner) {
+        return [=](const std::string& path) {
+            return ::mknod(path.c_str(), type | 0666, device) == 0 && ::chown(path.c_str(), owner, -1) == 0;
+        };
+    };
+    const dev_t nullDevice = makedev(1, 3);
+    const dev_t loopDisk = makedev(7, 0);
+    const struct {
+        const char* what;
+        uid_t holder;
+        std::function<bool(const std::string& path)> make;
+        bool opens;
+    } cases[] = {
+        {"another user's FIFO, held at both ends", kOtherUser, testsupport::HoldAFifo, false},
+        {"another user's link to its own terminal", kOtherUser, testsupport::HoldAStoppedTerminal, false},
+        {"a device of another user's, which only root could make", kRoot,
+         makeDevice(S_IFCHR, nullDevice, kOtherUser), false},
+        {"a disk of the host's own", kRoot, makeDevice(S_IFBLK, loopDisk, kRoot), false},
+        {"a FIFO of the host's own, held at both ends", kRoot, testsupport::HoldAFifo, true},
+        {"a null device of the host's own", kRoot, makeDevice(S_IFCHR, nullDevice, kRoot), true}};
+    for (const auto& [what, holder, make, opens] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all("logs");
+        std::filesystem::create_directory("logs");
+        std::filesystem::permissions("logs", std::filesystem::perms::all);
+        const testsupport::Holder holding(holder, testsupport::Here("logs"), [&, &make = make] {
+            return make(testsupport::Here("logs/main.log"));
+        });
+        ASSERT_TRUE(holding.Ready());
+        m_log.SetFileMode(FileMode::Single);
+        EXPECT_EQ(m_log.Init("logs", "main"), opens);
+        if (!opens) {
+            EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+        }
+        m_log.Close();
+    }
+}
+
+// A FIFO of the host's own that is kept full takes nothing: the log is closed after one wait, rather than
+// holding every line, and the next Init() opens it anew.
+TEST_F(LogFile, ALogThatTakesNothingIsClosedAndItsLinesDropped) {
+    REQUIRE_ROOT("a holder of a FIFO");
+    using Clock = std::chrono::steady_clock;
+    const testsupport::Holder holding(
+        kRoot, testsupport::Here(), [] { return testsupport::HoldAFullFifo(testsupport::Here("main.log")); });
+    ASSERT_TRUE(holding.Ready());
+    const Clock::time_point start = Clock::now();
+    m_log.SetFileMode(FileMode::Single);
+    EXPECT_FALSE(m_log.Init(".", "main"));
+    EXPECT_EQ(platform::GetLastError(), platform::kErrorTimeout);
+    constexpr int kLines = 5;
+    for (int line = 0; line < kLines; ++line) {
+        m_log.Write(kLogError, "dropped");
+    }
+    EXPECT_LT(Clock::now() - start, testsupport::kLooseBound);
+
+    const platform::Descriptor reader(::open("main.log", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_TRUE(reader);
+    std::string taken(1 << 20, '\0');
+    while (::read(reader.Get(), taken.data(), taken.size()) > 0) {
+    }
+    EXPECT_TRUE(m_log.Init(".", "main"));
 }
 
 TEST_F(LogFile, StaysClosedWhenItCannotBeOpened) {
