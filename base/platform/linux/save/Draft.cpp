@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,12 +60,36 @@ std::optional<std::vector<std::string>> AttributeNames(List list) {
     return result;
 }
 
+// The file that `file` holds with O_PATH, opened by its handle for reading, which only one who may read any
+// file may do; empty otherwise. The kernel finds the handle's file system by `mount`, which O_PATH may not
+// hold. A lease makes it fail rather than wait.
+Descriptor OpenByHandle(int file, int mount) {
+    alignas(file_handle) unsigned char held[sizeof(file_handle) + MAX_HANDLE_SZ] = {};
+    auto* const handle = reinterpret_cast<file_handle*>(held);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (::name_to_handle_at(file, "", handle, &mountId, AT_EMPTY_PATH) != 0) {
+        return {};
+    }
+    Descriptor opened(::open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // A file mounted over the name lies on another file system, where the handle may name another file.
+    struct stat wanted;
+    struct stat found;
+    const bool same = opened && ::fstat(file, &wanted) == 0 && ::fstat(opened.Get(), &found) == 0 &&
+                      IsSameFile(wanted, found);
+    return same ? std::move(opened) : Descriptor();
+}
+
 bool CarryAttributes(int draft, int earlierFile) {
-    // The calls that take a descriptor refuse one opened with O_PATH; the kernel's name of it does not.
+    // The calls that take a descriptor refuse one opened with O_PATH; the kernel's name of it does not, and
+    // without /proc the file is opened by its handle instead.
     const std::string earlierPath = DescriptorPath(earlierFile);
     const char* const earlier = earlierPath.c_str();
-    const auto wanted =
-        AttributeNames([&](char* buffer, size_t size) { return ::listxattr(earlier, buffer, size); });
+    const Descriptor opened =
+        ::access(earlier, F_OK) != 0 && errno == ENOENT ? OpenByHandle(earlierFile, draft) : Descriptor();
+    const auto wanted = AttributeNames([&](char* buffer, size_t size) {
+        return opened ? ::flistxattr(opened.Get(), buffer, size) : ::listxattr(earlier, buffer, size);
+    });
     const auto present =
         AttributeNames([&](char* buffer, size_t size) { return ::flistxattr(draft, buffer, size); });
     if (!wanted || !present) {
@@ -78,8 +103,10 @@ bool CarryAttributes(int draft, int earlierFile) {
         }
     }
     for (const std::string& name : *wanted) {
-        const auto value = ReadGrowing(
-            [&](char* buffer, size_t size) { return ::getxattr(earlier, name.c_str(), buffer, size); });
+        const auto value = ReadGrowing([&](char* buffer, size_t size) {
+            return opened ? ::fgetxattr(opened.Get(), name.c_str(), buffer, size)
+                          : ::getxattr(earlier, name.c_str(), buffer, size);
+        });
         const auto given = ReadGrowing(
             [&](char* buffer, size_t size) { return ::fgetxattr(draft, name.c_str(), buffer, size); });
         // A security label the draft has already need not, and often may not, be set again.
