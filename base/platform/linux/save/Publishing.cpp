@@ -44,6 +44,13 @@ bool CannotExchange(int cause) {
     return cause == EINVAL || cause == ENOSYS || cause == EOPNOTSUPP;
 }
 
+// Sets the last error for a rename that failed with errno. The kernel answers EBUSY for a file that a mount
+// lies over, which the folder refuses to rename as a security module may: "busy" is kept for a name that
+// leads to another file, or to none.
+void SetRenameError() {
+    SetLastError(errno == ENOENT ? kErrorBusy : errno == EBUSY ? kErrorAccessDenied : ErrorFromErrno(errno));
+}
+
 // Gives the file of the name `moment` the name `name` in `folder`, where `earlier` has to be. The two names
 // are exchanged, and what came out is looked at: anything else gets its name back. A file system that
 // cannot exchange is asked just before the rename, which leaves a moment in which the name can change.
@@ -59,14 +66,14 @@ bool TakeThePlace(const HeldFolder& folder, const std::string& moment, const std
         return false;
     }
     if (!CannotExchange(errno)) {
-        SetLastError(errno == ENOENT ? kErrorBusy : ErrorFromErrno(errno));
+        SetRenameError();
         return false;
     }
     if (!folder.Leads(name, earlier)) {
         return false;
     }
     if (::renameat(folderDescriptor, moment.c_str(), folderDescriptor, name.c_str()) != 0) {
-        SetLastErrorFromErrno();
+        SetRenameError();
         return false;
     }
     return true;
@@ -88,8 +95,13 @@ bool PublishNew(const HeldFolder& folder, int draft, std::string& draftName, con
 
 bool PublishOver(const HeldFolder& folder, int draft, std::string& draftName, const std::string& name,
                  const struct stat& earlier) {
-    // To take the place of another, a draft without a name needs one for a moment.
+    // To take the place of another, a draft without a name needs one for a moment, which a folder that came
+    // to only grow since the opening would keep.
     const bool unnamed = draftName.empty();
+    if (unnamed && folder.OnlyGrows()) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
     const std::string moment = unnamed ? LinkHidden(draft, folder) : draftName;
     if (moment.empty()) {
         return false;

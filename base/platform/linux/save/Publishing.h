@@ -17,8 +17,8 @@ bool PublishNew(const HeldFolder& folder, int draft, std::string& draftName, con
 /// Puts the draft behind `draft`, made in `folder` and named `draftName` there (empty for none), in the
 /// place of the file that `earlier` describes, which `name` there must lead to at that very moment: where
 /// something else took the name meanwhile, that keeps it and the answer is "busy". `draftName` is emptied
-/// once the draft has the name. False, with the last error set ("access denied" or "busy" where the folder or
-/// the file refused), when nothing changed.
+/// once the draft has the name. False, with the last error set ("access denied" where the folder or the file
+/// refused the rename, "busy" where the name led to another file or to none), when nothing changed.
 bool PublishOver(const HeldFolder& folder, int draft, std::string& draftName, const std::string& name,
                  const struct stat& earlier);
 
