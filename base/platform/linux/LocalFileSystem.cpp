@@ -76,7 +76,7 @@ std::unique_ptr<LocalFile> OpenFoundOrNew(const FoundFile& found, int flags) {
         return OpenInPlace(found.folder.Get(), found.name, flags | O_CREAT | O_EXCL | O_NOFOLLOW);
     }
     // A file with other names may be another user's, given this name by one who could not write it.
-    if (!MayWriteWhereItLies(found)) {
+    if (found.status.st_nlink > 1 && !MayWriteWhereItLies(found)) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }

@@ -55,11 +55,16 @@ inline uid_t OwnerOf(const std::string& path) {
     return status.st_uid;
 }
 
-/// A folder of mode `mode`, owned by `owner`.
-inline void MakeFolder(const std::string& path, std::filesystem::perms mode, uid_t owner = kRoot) {
+/// A folder of mode `mode`, owned by `owner` and the group of the same number; with `acl` given to
+/// setfacl -m where it is not empty.
+inline void MakeFolder(const std::string& path, std::filesystem::perms mode, uid_t owner = kRoot,
+                       const std::string& acl = {}) {
     std::filesystem::create_directories(path);
-    std::filesystem::permissions(path, mode);
     testsupport::GiveTo(path, owner);
+    std::filesystem::permissions(path, mode);
+    if (!acl.empty()) {
+        Succeed({"setfacl", "-m", acl, path});
+    }
 }
 
 /// Writes a file of `owner`'s.
@@ -149,18 +154,17 @@ private:
 /// How each save of SaveWhileAnotherUserMeddles() ends.
 enum class SaveEnd { Committed, Abandoned };
 
-/// Saves `path` as a host would, again and again, while `user` runs `meddle` again and again: in rounds,
-/// bounded in count and time, after each of which `check` looks at the files while nobody meddles. Whether
+/// Saves `path` as a host would, `saves` times at most, while `user` runs `meddle` again and again: in
+/// rounds, bounded in time too, after each of which `check` looks at the files while nobody meddles. Whether
 /// it held each time.
 inline bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user,
                                         const std::function<bool()>& meddle,
-                                        const std::function<bool()>& check,
-                                        SaveEnd end = SaveEnd::Committed) {
+                                        const std::function<bool()>& check, SaveEnd end = SaveEnd::Committed,
+                                        int saves = 20'000) {
     using namespace std::chrono_literals;
-    constexpr int kRounds = 20;
-    constexpr int kSavesARound = 1000;
+    constexpr int kSavesARound = 500;
     const auto bound = std::chrono::steady_clock::now() + 20s;
-    for (int round = 0; round < kRounds && std::chrono::steady_clock::now() < bound; ++round) {
+    for (int round = 0; round * kSavesARound < saves && std::chrono::steady_clock::now() < bound; ++round) {
         testsupport::WriteFile("meddling");
         testsupport::ChildAs meddling(user, [&] {
             while (std::filesystem::exists(testsupport::Here("meddling"))) {
@@ -168,7 +172,7 @@ inline bool SaveWhileAnotherUserMeddles(const std::string& path, uid_t user,
             }
             return true;
         });
-        for (int save = 0; save < kSavesARound; ++save) {
+        for (int save = 0; save < std::min(kSavesARound, saves - round * kSavesARound); ++save) {
             if (end == SaveEnd::Committed) {
                 Save(path, "new");
             } else if (const auto file = OpenFile(path, OpenMode::Replace)) {

@@ -2,12 +2,16 @@
 // where every user who could have given it the name that is saved could write it too. Elsewhere it may be
 // another user's private file, whose second name in a folder that others write was moved to the saved name.
 #include <gmock/gmock.h>
+#include <sched.h>
 #include <sys/fsuid.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "SaveFixtures.h"
@@ -43,29 +47,6 @@ bool IsSameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-/// Runs `work` with the file rights of `user` and the group of the same number, as a host that runs as
-/// that user would, in this process, so that another user may act meanwhile.
-template <typename Work>
-auto As(uid_t user, Work work) {
-    ::setfsgid(user);
-    ::setfsuid(user);
-    auto result = work();
-    ::setfsuid(kRoot);
-    ::setfsgid(kRoot);
-    return result;
-}
-
-/// A folder of mode `mode`, owned by `owner` and the group of the same number; with `acl` given to
-/// setfacl -m where it is not empty.
-void MakeFolder(const std::string& path, unsigned mode, uid_t owner, const std::string& acl = {}) {
-    fs::create_directories(path);
-    GiveTo(path, owner);
-    fs::permissions(path, fs::perms{mode});
-    if (!acl.empty()) {
-        Succeed({"setfacl", "-m", acl, path});
-    }
-}
-
 /// A file of `owner`'s, as MakeFolder() makes folders.
 void MakeFile(const std::string& path, std::string_view content, unsigned mode, uid_t owner,
               const std::string& acl = {}) {
@@ -93,7 +74,7 @@ std::string Carried(const std::string& path) {
 /// Nobody's private folder and file on `disk`, the file with an ACL and an attribute, and its second name
 /// `secondName`, which nobody made; the file's path.
 std::string WriteVictim(const SmallDisk& disk, const std::string& secondName) {
-    MakeFolder(disk / "nobody's", 0700, kNobody);
+    MakeFolder(disk / "nobody's", fs::perms{0700}, kNobody);
     const std::string secret = disk / "nobody's/diary";
     MakeFile(secret, kSecret, 0600, kNobody, "u:4003:r");
     Succeed({"setfattr", "-n", "user.origin", "-v", "nobody", secret});
@@ -105,12 +86,12 @@ std::string WriteVictim(const SmallDisk& disk, const std::string& secondName) {
 /// its group's mode, its ACL, its sticky mode (whose bit guards only the names that are there), or as its
 /// owner.
 void MakeSharedFolders(const SmallDisk& disk) {
-    MakeFolder(disk / "open", 0777, kRoot);
-    MakeFolder(disk / "group", 0775, kRoot);
+    MakeFolder(disk / "open", fs::perms{0777}, kRoot);
+    MakeFolder(disk / "group", fs::perms{0775}, kRoot);
     Succeed({"chgrp", std::to_string(kOtherUser), disk / "group"});
-    MakeFolder(disk / "acl", 0755, kRoot, "u:4001:rwx");
-    MakeFolder(disk / "sticky", 01777, kRoot);
-    MakeFolder(disk / "other's", 0755, kOtherUser);
+    MakeFolder(disk / "acl", fs::perms{0755}, kRoot, "u:4001:rwx");
+    MakeFolder(disk / "sticky", fs::perms{01777}, kRoot);
+    MakeFolder(disk / "other's", fs::perms{0755}, kOtherUser);
 }
 
 struct MovedName {
@@ -172,7 +153,8 @@ struct TwoNames {
     uid_t fileOwner;
     const char* fileAcl;
     uid_t saver;
-    bool whereItLies;  // or replaced
+    bool whereItLies;                               // or replaced
+    std::optional<gid_t> fileGroup = std::nullopt;  // the owner's where none is given
 };
 
 TEST(SecondNames, AFileIsWrittenWhereItLiesOnlyWhereEachWhoCouldNameItCouldWriteIt) {
@@ -203,20 +185,34 @@ TEST(SecondNames, AFileIsWrittenWhereItLiesOnlyWhereEachWhoCouldNameItCouldWrite
          kOtherUser, "", kRoot, true},
         {"a group's to write, in a folder another group of its ACL writes", 0755, kRoot, kRoot, "g:4003:rwx",
          0664, kOtherUser, "", kRoot, false},
+        // Only those whom neither the owner's nor the group's entry names may write the folder.
+        {"anyone's to write, in a folder only others write", 0757, kRoot, kRoot, "", 0666, kNobody, "", kRoot,
+         true},
+        {"nobody's, in a folder only others write", 0757, kRoot, kRoot, "", 0600, kNobody, "", kRoot, false},
+        {"anyone's to write but a user's whom its ACL names, in a folder only others write", 0757, kRoot,
+         kRoot, "", 0666, kNobody, "u:4003:r", kRoot, false},
+        {"the group's to write but a user's whom its ACL names, in the group's folder", 0775, kRoot,
+         kOtherUser, "", 0664, kOtherUser, "u:4003:r", kRoot, false},
+        // The host cannot give a new file another owner, and is the only one who could have named it.
+        {"another's, of the host's group, in the host's folder", 0755, kHostUser, kHostUser, "", 0664,
+         kOtherUser, "", kHostUser, true, kHostUser},
     };
     const SmallDisk disk(DiskKind::Ext4);
     for (const TwoNames& test : cases) {
         SCOPED_TRACE(test.what);
         const std::string folder = disk / "media";
         fs::remove_all(folder);
-        MakeFolder(folder, test.folderMode, test.folderOwner, test.folderAcl);
+        MakeFolder(folder, fs::perms{test.folderMode}, test.folderOwner, test.folderAcl);
         Succeed({"chgrp", std::to_string(test.folderGroup), folder});
         MakeFile(folder + "/Film.nfo", "earlier", test.fileMode, test.fileOwner, test.fileAcl);
+        if (test.fileGroup) {
+            Succeed({"chgrp", std::to_string(*test.fileGroup), folder + "/Film.nfo"});
+        }
         fs::create_hard_link(folder + "/Film.nfo", folder + "/second");
         const struct stat earlier = StatOf(folder + "/Film.nfo");
         const std::string carried = Carried(folder + "/Film.nfo");
 
-        EXPECT_TRUE(As(test.saver, [&] { return Save(folder + "/Film.nfo", kNfo); }));
+        EXPECT_TRUE(WithPermissionsOf(test.saver, [&] { return Save(folder + "/Film.nfo", kNfo); }));
         EXPECT_EQ(ReadFile(folder + "/Film.nfo"), kNfo);
         EXPECT_EQ(ReadFile(folder + "/second"), test.whereItLies ? kNfo : "earlier");
         EXPECT_EQ(StatOf(folder + "/Film.nfo").st_ino == earlier.st_ino, test.whereItLies);
@@ -232,6 +228,9 @@ struct Refusal {
     uid_t saver;
 };
 
+// When the folder is locked, and when the second name takes the saved one.
+enum class Moment { BeforeTheOpening, AfterTheOpening, WhileTheContentComes };
+
 TEST(SecondNames, ASecondNameThatCanOnlyBeWrittenWhereItLiesIsRefusedAndLeftAsItWas) {
     REQUIRE_ROOT("a loop-device disk, and files of other users");
     const Refusal cases[] = {
@@ -240,14 +239,18 @@ TEST(SecondNames, ASecondNameThatCanOnlyBeWrittenWhereItLiesIsRefusedAndLeftAsIt
         // The host may write nobody's file, but cannot give a new one nobody as its owner.
         {"a new file that cannot carry the file's owner", "", kHostUser},
     };
-    for (const bool whileItComes : {false, true}) {
+    const char* const kMomentNames[] = {"", ", locked after the opening", ", while the content comes"};
+    for (const Moment moment :
+         {Moment::BeforeTheOpening, Moment::AfterTheOpening, Moment::WhileTheContentComes}) {
         for (const auto& [what, attribute, saver] : cases) {
             // A folder that takes no new names takes no draft either, so nothing is made while the content
-            // comes.
-            if (whileItComes && std::string(attribute) == "+i") {
+            // comes; without a lock the opening refuses.
+            const bool locked = *attribute != '\0';
+            if ((moment == Moment::WhileTheContentComes && std::string(attribute) == "+i") ||
+                (moment == Moment::AfterTheOpening && !locked)) {
                 continue;
             }
-            SCOPED_TRACE(std::string(what) + (whileItComes ? ", while the content comes" : ""));
+            SCOPED_TRACE(std::string(what) + kMomentNames[static_cast<int>(moment)]);
             const SmallDisk disk(DiskKind::Ext4);
             MakeSharedFolders(disk);
             // A folder that only grows lets no name leave, so the second name comes from another.
@@ -256,24 +259,29 @@ TEST(SecondNames, ASecondNameThatCanOnlyBeWrittenWhereItLiesIsRefusedAndLeftAsIt
             const std::string carried = Carried(secret);
             const std::string film = disk / "open/Film.nfo";
             const auto lock = [&](char how) {
-                if (*attribute != '\0') {
+                if (locked) {
                     Succeed({"chattr", how + std::string(attribute + 1), disk / "open"});
                 }
             };
-            if (!whileItComes) {
+            if (moment != Moment::WhileTheContentComes) {
                 ASSERT_TRUE(MoveAsOtherUser(disk / "acl/second", film));
             }
-            lock('+');
-            // Refused at the opening, or, where the name was free then, at Commit().
-            std::unique_ptr<File> file = As(saver, [&] { return OpenFile(film, OpenMode::Replace); });
-            EXPECT_EQ(file != nullptr, whileItComes);
+            if (moment != Moment::AfterTheOpening) {
+                lock('+');
+            }
+            // Refused at the opening, or, where the folder took names then, at Commit().
+            std::unique_ptr<File> file =
+                WithPermissionsOf(saver, [&] { return OpenFile(film, OpenMode::Replace); });
+            EXPECT_EQ(file != nullptr, moment != Moment::BeforeTheOpening);
             bool saved = false;
             if (file) {
-                ASSERT_TRUE(As(saver, [&] { return file->WriteAll(kNfo); }));
-                if (whileItComes) {
+                ASSERT_TRUE(WithPermissionsOf(saver, [&] { return file->WriteAll(kNfo); }));
+                if (moment == Moment::WhileTheContentComes) {
                     ASSERT_TRUE(MoveAsOtherUser(disk / "acl/second", film));
+                } else {
+                    lock('+');
                 }
-                saved = As(saver, [&] { return file->Commit(); });
+                saved = WithPermissionsOf(saver, [&] { return file->Commit(); });
             }
             EXPECT_FALSE(saved);
             EXPECT_EQ(GetLastError(), kErrorAccessDenied);
@@ -286,6 +294,85 @@ TEST(SecondNames, ASecondNameThatCanOnlyBeWrittenWhereItLiesIsRefusedAndLeftAsIt
             EXPECT_THAT(DraftsIn(disk / "open"), testing::IsEmpty());
         }
     }
+}
+
+TEST(SecondNames, ALinkOfTheSaversThatTakesAFreeNameLeadsToNoSecondNameThatItMayNotWrite) {
+    REQUIRE_ROOT("a loop-device disk, and files of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    MakeFolder(disk / "open", fs::perms{0777});
+    const std::string secret = WriteVictim(disk, disk / "open/second");
+    const std::string carried = Carried(secret);
+    const auto file = OpenFile(disk / "open/Film.nfo", OpenMode::Replace);
+    ASSERT_TRUE(file && file->WriteAll(kNfo));
+    fs::create_symlink("second", disk / "open/Film.nfo");
+    EXPECT_FALSE(file->Commit());
+    EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+    EXPECT_EQ(ReadFile(secret), kSecret);
+    EXPECT_EQ(Carried(secret), carried);
+    EXPECT_THAT(DraftsIn(disk / "open"), testing::IsEmpty());
+}
+
+TEST(SecondNames, RightsThatCannotBeReadLetNoSecondNameBeWrittenWhereItLies) {
+    REQUIRE_ROOT("unmounting /proc, a loop-device disk, and files of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    MakeFolder(disk / "open", fs::perms{0777});
+    // Its mode lets anyone write it; its ACL, which cannot be read without /proc, does not.
+    const std::string secret = WriteVictim(disk, disk / "open/Film.nfo");
+    fs::permissions(secret, fs::perms{0666});
+    // A mount namespace of its own keeps /proc for the rest of the test.
+    EXPECT_EXIT(
+        {
+            const bool unshared = ::unshare(CLONE_NEWNS) == 0;
+            // The sandbox's /proc lies over another.
+            while (unshared && ::umount2("/proc", MNT_DETACH) == 0) {
+            }
+            const bool hidden = unshared && !fs::exists("/proc/self");
+            std::_Exit(hidden && Save(disk / "open/Film.nfo", kNfo) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadFile(disk / "open/Film.nfo"), kNfo);
+    EXPECT_EQ(ReadFile(secret), kSecret);
+}
+
+TEST(SecondNames, TheRightsOfTheFileFoundAreReadNotThoseOfWhatHasItsNameMeanwhile) {
+    REQUIRE_ROOT("a loop-device disk, and files of other users");
+    const SmallDisk disk(DiskKind::Ext4);
+    MakeSharedFolders(disk);
+    const std::string film = disk / "open/Film.nfo";
+    const std::string secret = WriteVictim(disk, film);
+    // The other user's file, which anyone may write, has a second name too.
+    const std::string own = disk / "open/Own.nfo";
+    MakeFile(disk / "other's/own.nfo", "the other user's", 0666, kOtherUser);
+    fs::create_hard_link(disk / "other's/own.nfo", own);
+    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
+        film, kOtherUser, [&] { return Exchange(film, own); }, [&] { return ReadFile(secret) == kSecret; },
+        SaveEnd::Committed, 4000));
+}
+
+TEST(SecondNames, ANameThatComesAndGoesNeverLetsACountOfOneWriteWhereTheFileLies) {
+    REQUIRE_ROOT("a setting of the kernel, a loop-device disk, and files of other users");
+    // Without the guard, another user may give any file it can read a name of its own.
+    const KernelSetting guard("fs/protected_hardlinks", "0");
+    if (!guard.IsSet()) {
+        GTEST_SKIP() << "cannot set fs.protected_hardlinks here";
+    }
+    const SmallDisk disk(DiskKind::Ext4);
+    MakeSharedFolders(disk);
+    MakeFolder(disk / "root's", fs::perms{0755});
+    const std::string roots = disk / "root's/settings";
+    MakeFile(roots, "root's", 0644, kRoot);
+    const std::string carried = Carried(roots);
+    // The other user's own file, with a name in its folder and, by turns, the film's.
+    const std::string own = disk / "other's/own.nfo";
+    MakeFile(own, "the other user's", 0644, kOtherUser);
+    const std::string film = disk / "open/Film.nfo";
+    const std::string moment = disk / "open/moment";
+    const auto giveTheName = [&](const std::string& of) {
+        return ::link(of.c_str(), moment.c_str()) == 0 && std::rename(moment.c_str(), film.c_str()) == 0;
+    };
+    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
+        film, kOtherUser, [&] { return giveTheName(roots) && giveTheName(own); },
+        [&] { return ReadFile(roots) == "root's" && Carried(roots) == carried; }, SaveEnd::Committed, 1500));
 }
 
 }  // namespace

@@ -139,9 +139,11 @@ bool NamedUsersWrite(const Access& file) {
         file.entries, [&](const AclEntry& entry) { return entry.tag != kUserTag || file.Lets(entry); });
 }
 
+// The saver counts as one who may: the opening lets it write only a file that it may write, whatever groups
+// it is in.
 bool UserWrites(const Access& file, uid_t user) {
     // The owner may change the mode.
-    if (user == kRoot || user == file.status.st_uid) {
+    if (user == kRoot || user == file.status.st_uid || user == Saver()) {
         return true;
     }
     const auto named = std::ranges::find_if(
@@ -189,10 +191,10 @@ bool EveryNamerWrites(const Access& folder, const Access& file) {
 
 bool MayWriteWhereItLies(const FoundFile& found) {
     // A user's host writes that user's files as the user may anyway; root's reaches every file, so the
-    // names decide for it.
+    // names decide for it. The count of names does not: it may have been read while another user had taken
+    // away the name that is saved, to give it back by the time the file is written.
     const uid_t saver = Saver();
-    if (found.status.st_nlink <= 1 || found.behindDescriptor ||
-        (saver != kRoot && found.status.st_uid == saver)) {
+    if (found.behindDescriptor || (saver != kRoot && found.status.st_uid == saver)) {
         return true;
     }
     const std::optional<Access> folder = AccessOf(found.folder.Get());

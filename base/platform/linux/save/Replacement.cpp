@@ -22,8 +22,8 @@ namespace {
 // How a draft beside the earlier file takes its place at Commit().
 enum class Delivery {
     Create,   ///< The draft becomes a new file.
-    Publish,  ///< The draft becomes the file, or, where that is refused, the file takes the draft's content.
-    Replace,  ///< The draft becomes the file, and nothing else: the file's other names may not see it.
+    Replace,  ///< The draft becomes the file, or, where the rename is refused, the file takes the draft's
+              ///< content, if it may be written where it lies.
     InPlace,  ///< The file takes the draft's content, for each of its names, or all it carries, to keep.
 };
 
@@ -32,18 +32,18 @@ enum class Delivery {
 // from what the draft cannot be given; in a folder that only grows it would be refused, and leave the name
 // it needs behind. Yet a file whose name another user could have given it, and who could not write it, may
 // be another user's private file under a second name, and is replaced as a file with one name would be.
+// The count of names only tells whether there are others to keep: a count of one may have been read while
+// another user had taken the saved name away, so that it never lets the content go where the file lies.
 std::optional<Delivery> DeliveryOver(int draft, const FoundFile& earlier) {
-    const auto replaceable = [&] {
-        return !earlier.folder.OnlyGrows() && CarryOver(draft, earlier.status, earlier.file.Get());
-    };
-    if (earlier.status.st_nlink == 1) {
-        return replaceable() ? Delivery::Publish : Delivery::InPlace;
-    }
-    if (MayWriteWhereItLies(earlier)) {
+    const bool mayGoInPlace = MayWriteWhereItLies(earlier);
+    if (earlier.status.st_nlink > 1 && mayGoInPlace) {
         return Delivery::InPlace;
     }
-    if (replaceable()) {
+    if (!earlier.folder.OnlyGrows() && CarryOver(draft, earlier.status, earlier.file.Get())) {
         return Delivery::Replace;
+    }
+    if (mayGoInPlace) {
+        return Delivery::InPlace;
     }
     SetLastError(kErrorAccessDenied);
     return std::nullopt;
@@ -74,7 +74,9 @@ public:
     }
 
     // Some file systems report a full disk only when the bytes are flushed. A rename can be refused where
-    // writing is not: over a mount point, or by a security module.
+    // writing is not: over a mount point, or by a security module. Where another file has the name by now
+    // ("busy"), the file found is not written even once the name leads back to it: its count of names was
+    // read once, and the name may have been away just then.
     bool Commit() override {
         if (!Flush()) {
             return false;
@@ -90,12 +92,12 @@ public:
                 return PublishNewFile();
             }
         }
-        if (m_delivery == Delivery::Publish || m_delivery == Delivery::Replace) {
-            const bool published =
-                PublishOver(m_folder, Handle(), m_draftName, m_target.name, m_target.status);
-            if (published || m_delivery == Delivery::Replace ||
-                (GetLastError() != kErrorAccessDenied && GetLastError() != kErrorBusy)) {
-                return published;
+        if (m_delivery == Delivery::Replace) {
+            if (PublishOver(m_folder, Handle(), m_draftName, m_target.name, m_target.status)) {
+                return true;
+            }
+            if (GetLastError() != kErrorAccessDenied || !MayGoInPlace(m_target)) {
+                return false;
             }
         }
         const std::unique_ptr<LocalFile> target = OpenEarlier(m_target);
