@@ -1,22 +1,26 @@
 // A file with more than one name is written where it lies, so that each name shows the new content, only
 // where every user who could have given it the name that is saved could write it too. Elsewhere it may be
 // another user's private file, whose second name in a folder that others write was moved to the saved name.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "SaveFixtures.h"
 #include "base/platform/Files.h"
 #include "base/platform/LastError.h"
+#include "tests/support/CallSupervisor.h"
 #include "tests/support/Files.h"
 #include "tests/support/Process.h"
 #include "tests/support/RequireRoot.h"
@@ -334,45 +338,140 @@ TEST(SecondNames, RightsThatCannotBeReadLetNoSecondNameBeWrittenWhereItLies) {
     EXPECT_EQ(ReadFile(secret), kSecret);
 }
 
+/// What a save of SaveActingAt() gave, and which of the acts came.
+struct ActedSave {
+    std::optional<bool> saved;  ///< nothing where the calls of a thread cannot be supervised here
+    int error = 0;              ///< the save's last error
+    bool counted = false;       ///< whether the act at the count came and succeeded
+};
+
+/// Saves kNfo to `path` as a host would, on a thread whose calls wait for this thread, which runs
+/// `atTheCount` as the walk reads the count of names of the file it opened, and `atTheLook` as Commit() first
+/// looks what the saved name leads to, each once and before the call.
+ActedSave SaveActingAt(const std::string& path, const std::function<bool()>& atTheCount,
+                       const std::function<bool()>& atTheLook) {
+    const std::string name = fs::path(path).filename();
+    ActedSave acted;
+    bool committing = false;  // from the flush of the draft on
+    std::optional<bool> counted;
+    std::optional<bool> looked;
+    const auto answer = [&](const seccomp_notif& call) {
+        const long number = static_cast<long>(call.data.nr);
+        const auto* const named = reinterpret_cast<const char*>(call.data.args[1]);
+        if (number == SYS_statx && (call.data.args[2] & AT_STATX_FORCE_SYNC) != 0 && !counted) {
+            counted = atTheCount();
+        } else if (number == SYS_fsync) {
+            committing = true;
+        } else if (number == SYS_newfstatat && committing && named != nullptr && named == name && !looked) {
+            looked = atTheLook();
+        }
+        return testsupport::kLetTheCallRun;
+    };
+    acted.saved = testsupport::RunSupervised(
+        {
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_statx, 2, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 1, 0),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_newfstatat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        },
+        answer, [&] {
+            const bool saved = Save(path, kNfo);
+            acted.error = GetLastError();
+            return saved;
+        });
+    acted.counted = counted.value_or(false);
+    return acted;
+}
+
+// The other user exchanges the names of nobody's file and a file of its own that anyone may write just after
+// the walk opened nobody's, ready to exchange them back should Commit() look what the name leads to: the
+// rights that decide are those of the file opened, so the save ends where the name leads elsewhere.
 TEST(SecondNames, TheRightsOfTheFileFoundAreReadNotThoseOfWhatHasItsNameMeanwhile) {
     REQUIRE_ROOT("a loop-device disk, and files of other users");
     const SmallDisk disk(DiskKind::Ext4);
     MakeSharedFolders(disk);
     const std::string film = disk / "open/Film.nfo";
     const std::string secret = WriteVictim(disk, film);
-    // The other user's file, which anyone may write, has a second name too.
     const std::string own = disk / "open/Own.nfo";
-    MakeFile(disk / "other's/own.nfo", "the other user's", 0666, kOtherUser);
-    fs::create_hard_link(disk / "other's/own.nfo", own);
-    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
-        film, kOtherUser, [&] { return Exchange(film, own); }, [&] { return ReadFile(secret) == kSecret; },
-        SaveEnd::Committed, 4000));
+    MakeFile(own, "the other user's", 0666, kOtherUser);
+    const auto exchange = [&] { return RunAs(kOtherUser, [&] { return Exchange(film, own); }); };
+    const ActedSave save = SaveActingAt(film, exchange, exchange);
+    ASSERT_TRUE(save.saved.has_value()) << "cannot supervise the calls of a thread here";
+    EXPECT_TRUE(save.counted);
+    EXPECT_FALSE(*save.saved);
+    EXPECT_EQ(save.error, kErrorBusy);
+    EXPECT_EQ(ReadFile(secret), kSecret);
+    EXPECT_EQ(ReadFile(film), "the other user's");
+    EXPECT_THAT(DraftsIn(disk / "open"), testing::IsEmpty());
 }
 
+// Without the kernel's guard the other user may give root's file a name in a folder it writes. It takes that
+// name away, for a file of its own, as the walk reads the count of root's file, ready to give it back should
+// Commit() look what the name leads to: the save ends where the name leads elsewhere, and root's file stays
+// as it was.
 TEST(SecondNames, ANameThatComesAndGoesNeverLetsACountOfOneWriteWhereTheFileLies) {
     REQUIRE_ROOT("a setting of the kernel, a loop-device disk, and files of other users");
-    // Without the guard, another user may give any file it can read a name of its own.
     const KernelSetting guard("fs/protected_hardlinks", "0");
-    if (!guard.IsSet()) {
-        GTEST_SKIP() << "cannot set fs.protected_hardlinks here";
-    }
+    ASSERT_TRUE(guard.IsSet()) << "cannot set fs.protected_hardlinks here";
     const SmallDisk disk(DiskKind::Ext4);
     MakeSharedFolders(disk);
     MakeFolder(disk / "root's", fs::perms{0755});
     const std::string roots = disk / "root's/settings";
     MakeFile(roots, "root's", 0644, kRoot);
     const std::string carried = Carried(roots);
-    // The other user's own file, with a name in its folder and, by turns, the film's.
     const std::string own = disk / "other's/own.nfo";
     MakeFile(own, "the other user's", 0644, kOtherUser);
     const std::string film = disk / "open/Film.nfo";
-    const std::string moment = disk / "open/moment";
-    const auto giveTheName = [&](const std::string& of) {
-        return ::link(of.c_str(), moment.c_str()) == 0 && std::rename(moment.c_str(), film.c_str()) == 0;
+    const auto giveRootsTheName = [&] {
+        const std::string moment = disk / "open/moment";
+        return RunAs(kOtherUser, [&] {
+            return ::link(roots.c_str(), moment.c_str()) == 0 &&
+                   std::rename(moment.c_str(), film.c_str()) == 0;
+        });
     };
-    EXPECT_TRUE(SaveWhileAnotherUserMeddles(
-        film, kOtherUser, [&] { return giveTheName(roots) && giveTheName(own); },
-        [&] { return ReadFile(roots) == "root's" && Carried(roots) == carried; }, SaveEnd::Committed, 1500));
+    ASSERT_TRUE(giveRootsTheName());
+    const ActedSave save = SaveActingAt(
+        film, [&] { return MoveAsOtherUser(own, film); }, giveRootsTheName);
+    ASSERT_TRUE(save.saved.has_value()) << "cannot supervise the calls of a thread here";
+    EXPECT_TRUE(save.counted);
+    EXPECT_FALSE(*save.saved);
+    EXPECT_EQ(save.error, kErrorBusy);
+    EXPECT_EQ(ReadFile(roots), "root's");
+    EXPECT_EQ(Carried(roots), carried);
+    EXPECT_EQ(ReadFile(film), "the other user's");
+    EXPECT_THAT(DraftsIn(disk / "open"), testing::IsEmpty());
+}
+
+// A file with one name in a folder that only grows cannot be replaced, and its count of names says nothing of
+// who gave it that name: it is written where it lies where nobody else could have named it, and left as it
+// was elsewhere.
+TEST(SecondNames, AFileWithOneNameInAFolderThatOnlyGrowsIsWrittenWhereItLiesOnlyWhereNoOtherCouldNameIt) {
+    REQUIRE_ROOT("a loop-device disk, and a folder that only grows");
+    const struct {
+        const char* folder;
+        unsigned mode;
+        bool written;
+    } cases[] = {{"root's", 0755, true}, {"open", 0777, false}};
+    const SmallDisk disk(DiskKind::Ext4);
+    for (const auto& [name, mode, written] : cases) {
+        SCOPED_TRACE(name);
+        const std::string folder = disk / name;
+        MakeFolder(folder, fs::perms{mode});
+        const std::string path = folder + "/Film.nfo";
+        MakeFile(path, "earlier", 0644, kRoot);
+        const struct stat earlier = StatOf(path);
+        const std::string carried = Carried(path);
+        Succeed({"chattr", "+a", folder});
+        EXPECT_EQ(Save(path, kNfo), written);
+        if (!written) {
+            EXPECT_EQ(GetLastError(), kErrorAccessDenied);
+        }
+        EXPECT_EQ(ReadFile(path), written ? kNfo : "earlier");
+        EXPECT_TRUE(IsSameFile(StatOf(path), earlier));
+        EXPECT_EQ(Carried(path), carried);
+        EXPECT_THAT(DraftsIn(folder), testing::IsEmpty());
+    }
 }
 
 }  // namespace
