@@ -149,9 +149,8 @@ bool PurgeExchangingAt(const std::string& logs, const Moment& moment, const std:
                        const std::string& other) {
     bool exchanged = false;
     const auto exchange = [&](const seccomp_notif& seen) {
-        const std::string_view name = reinterpret_cast<const char*>(seen.data.args[1]);
-        if (!exchanged && static_cast<long>(seen.data.nr) == moment.call && name == "inner" &&
-            (seen.data.args[2] & moment.flags) == moment.flags) {
+        if (!exchanged && static_cast<long>(seen.data.nr) == moment.call &&
+            (seen.data.args[2] & moment.flags) == moment.flags && testsupport::CallText(seen, 1) == "inner") {
             exchanged = ::renameat2(AT_FDCWD, inner.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
         }
         return testsupport::kLetTheCallRun;

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,6 +42,32 @@ void AnswerCall(int listener, const CallAnswer& answer) {
 }
 
 }  // namespace
+
+std::string CallText(const seccomp_notif& call, int index) {
+    constexpr size_t kMostText = 4096;
+    constexpr uintptr_t kPage = 4096;
+    std::string text;
+    auto at = static_cast<uintptr_t>(call.data.args[index]);
+    while (text.size() < kMostText) {
+        // A piece never crosses a page, so that the last one cannot fail on a page that is not mapped.
+        char piece[kPage];
+        const size_t size = kPage - at % kPage;
+        iovec local{.iov_base = piece, .iov_len = size};
+        iovec remote{.iov_base = reinterpret_cast<void*>(at), .iov_len = size};
+        const ssize_t count = ::process_vm_readv(static_cast<pid_t>(call.pid), &local, 1, &remote, 1, 0);
+        if (count <= 0) {
+            return {};
+        }
+        const std::string_view read(piece, static_cast<size_t>(count));
+        const size_t end = read.find('\0');
+        text += read.substr(0, end);
+        if (end != std::string_view::npos) {
+            return text;
+        }
+        at += static_cast<uintptr_t>(count);
+    }
+    return text;
+}
 
 long InstallCallFilter(std::initializer_list<sock_filter> rest, unsigned flags) {
     std::vector<sock_filter> steps = {

@@ -22,6 +22,11 @@ using CallAnswer = std::function<seccomp_notif_resp(const seccomp_notif& call)>;
 constexpr seccomp_notif_resp kLetTheCallRun{
     .id = 0, .val = 0, .error = 0, .flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE};
 
+/// The text that argument `index` of the waiting call `call` points to, read from the caller's memory by the
+/// kernel, as a supervisor must: the caller wrote it, and a read of one's own would be a race to the thread
+/// checker. Empty where it cannot be read.
+std::string CallText(const seccomp_notif& call, int index);
+
 /// Runs `work` on a thread of its own, whose calls that `filter` (as InstallCallFilter() takes it) hands
 /// over with SECCOMP_RET_USER_NOTIF the calling thread answers with `answer`, one at a time, while the
 /// call waits. Since both threads share their memory, `answer` may read what the call's arguments point

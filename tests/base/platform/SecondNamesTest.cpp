@@ -357,12 +357,12 @@ ActedSave SaveActingAt(const std::string& path, const std::function<bool()>& atT
     std::optional<bool> looked;
     const auto answer = [&](const seccomp_notif& call) {
         const long number = static_cast<long>(call.data.nr);
-        const auto* const named = reinterpret_cast<const char*>(call.data.args[1]);
         if (number == SYS_statx && (call.data.args[2] & AT_STATX_FORCE_SYNC) != 0 && !counted) {
             counted = atTheCount();
         } else if (number == SYS_fsync) {
             committing = true;
-        } else if (number == SYS_newfstatat && committing && named != nullptr && named == name && !looked) {
+        } else if (number == SYS_newfstatat && committing && !looked &&
+                   testsupport::CallText(call, 1) == name) {
             looked = atTheLook();
         }
         return testsupport::kLetTheCallRun;
