@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "SaveFixtures.h"
@@ -167,6 +168,21 @@ TEST(SaverRights, ALinkInTheFolderPartLeadsASaveOnlyToTheFoldersOfItsOwner) {
             EXPECT_THAT(DraftsIn(fs::path(leadsTo).parent_path()), testing::IsEmpty());
         }
     }
+}
+
+// Links of the folder part that lead to one another end the walk, as the kernel's ends, where it would
+// otherwise go round for ever.
+TEST(SaverRights, LinksInTheFolderPartThatGoRoundEndTheSave) {
+    fs::create_directory("media");
+    fs::create_symlink("b", "media/a");
+    fs::create_symlink("a", "media/b");
+    fs::create_symlink("self", "media/self");
+    for (const char* path : {"media/a/Film.nfo", "media/self/Film.nfo"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Save(path, "new"));
+        EXPECT_EQ(GetLastError(), kErrorCannotResolveName);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator("media"), fs::directory_iterator()), 3);
 }
 
 // The openings that write where a file lies (a log's, a crash dump's, a copy's) judge the last name as a

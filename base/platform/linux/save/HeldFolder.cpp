@@ -86,11 +86,7 @@ private:
         if (!link || ::fstat(link.Get(), &status) != 0) {
             return false;
         }
-        if (S_ISDIR(status.st_mode)) {  // a folder that took the name meanwhile
-            m_at = std::move(link);
-            return true;
-        }
-        if (!S_ISLNK(status.st_mode)) {
+        if (!S_ISLNK(status.st_mode)) {  // no folder, or one that took the name meanwhile
             errno = ENOTDIR;
             return false;
         }
@@ -113,13 +109,13 @@ private:
             return true;
         }
         const std::optional<std::string> target = TargetOf(link);
-        if (!target || target->empty()) {
-            errno = target ? ENOENT : EIO;
+        if (!target) {
+            errno = EIO;
             return false;
         }
         m_followed.push_back({owner, m_names.size()});
         AddNames(*target);
-        if (target->front() == '/') {
+        if (target->starts_with('/')) {
             m_at = Descriptor(TEMP_FAILURE_RETRY(::open("/", kStep)));
         }
         return static_cast<bool>(m_at);
