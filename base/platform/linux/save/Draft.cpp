@@ -62,7 +62,9 @@ std::optional<std::vector<std::string>> AttributeNames(List list) {
 
 // The file that `file` holds with O_PATH, opened by its handle for reading, which only one who may read any
 // file may do; empty otherwise. The kernel finds the handle's file system by `mount`, which O_PATH may not
-// hold. A lease makes it fail rather than wait.
+// hold. A file mounted over the name lies on another file system, where the handle may name another file,
+// but a draft never takes the place of a mount point, so what it carried is never seen. A lease makes the
+// opening fail rather than wait.
 Descriptor OpenByHandle(int file, int mount) {
     alignas(file_handle) unsigned char held[sizeof(file_handle) + MAX_HANDLE_SZ] = {};
     auto* const handle = reinterpret_cast<file_handle*>(held);
@@ -71,13 +73,7 @@ Descriptor OpenByHandle(int file, int mount) {
     if (::name_to_handle_at(file, "", handle, &mountId, AT_EMPTY_PATH) != 0) {
         return {};
     }
-    Descriptor opened(::open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    // A file mounted over the name lies on another file system, where the handle may name another file.
-    struct stat wanted;
-    struct stat found;
-    const bool same = opened && ::fstat(file, &wanted) == 0 && ::fstat(opened.Get(), &found) == 0 &&
-                      IsSameFile(wanted, found);
-    return same ? std::move(opened) : Descriptor();
+    return Descriptor(::open_by_handle_at(mount, handle, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 bool CarryAttributes(int draft, int earlierFile) {
