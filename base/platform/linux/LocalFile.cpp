@@ -153,9 +153,8 @@ private:
     SpoolDelivery m_deliver;
 };
 
-// When the thread's OpeningBound ends; none is in force while it is `kNoBound`.
-constexpr Clock::time_point kNoBound = Clock::time_point::max();
-thread_local Clock::time_point t_openingDeadline = kNoBound;
+// When the thread's OpeningBound ends; the latest of times while none is in force.
+thread_local Clock::time_point t_openingDeadline = Clock::time_point::max();
 
 int OpenAt(int folder, const std::string& name, int flags) {
     return TEMP_FAILURE_RETRY(::openat(folder, name.c_str(), flags, kNewFileMode));
@@ -170,8 +169,7 @@ int OpenBreakingLease(int folder, const std::string& name, int flags) {
     if (descriptor >= 0 || (flags & O_NONBLOCK) == 0 || errno != EWOULDBLOCK) {
         return descriptor;
     }
-    const Clock::time_point deadline =
-        t_openingDeadline != kNoBound ? t_openingDeadline : Clock::now() + kMostWait;
+    const Clock::time_point deadline = std::min(t_openingDeadline, Clock::now() + kMostWait);
     for (Clock::duration pause = kFirstLeasePause; descriptor < 0 && errno == EWOULDBLOCK;
          pause = std::min<Clock::duration>(2 * pause, kLongestLeasePause)) {
         const Clock::duration left = deadline - Clock::now();
@@ -203,16 +201,12 @@ Descriptor OpenDescriptor(int folder, const std::string& name, int flags) {
 
 }  // namespace
 
-OpeningBound::OpeningBound() : m_set(t_openingDeadline == kNoBound) {
-    if (m_set) {
-        t_openingDeadline = Clock::now() + kMostWait;
-    }
+OpeningBound::OpeningBound() : m_outer(t_openingDeadline) {
+    t_openingDeadline = Clock::now() + kMostWait;
 }
 
 OpeningBound::~OpeningBound() {
-    if (m_set) {
-        t_openingDeadline = kNoBound;
-    }
+    t_openingDeadline = m_outer;
 }
 
 std::unique_ptr<LocalFile> OpenInPlace(int folder, const std::string& name, int flags) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -40,7 +41,7 @@ constexpr unsigned kNewFileMode = 0666;
 
 /// Bounds, for its life, the time that the openings of the calling thread wait on leases, together, to 5 s
 /// from its making: an opening that tries more than once waits no longer in all than one that tries once.
-/// Where a bound is already in force, the earlier one holds. Make and end it on the same thread.
+/// While it lives, it holds in place of any made before it on the thread. Make and end it on the same thread.
 class OpeningBound {
 public:
     OpeningBound();
@@ -49,7 +50,7 @@ public:
     ~OpeningBound();
 
 private:
-    bool m_set = false;
+    std::chrono::steady_clock::time_point m_outer;  // the bound in force before, given back at the end
 };
 
 /// Opens `name` in the folder `folder` (a descriptor, or AT_FDCWD for a path) with the flags of openat(2),
