@@ -268,9 +268,11 @@ TEST(LogPurgeTest, RemovesALinkThatTakesAFoldersPlaceAndNothingBehindIt) {
 
 // What is mounted in the log folder is another mount's, which a purge leaves alone, whether the mount takes
 // an old log's own name or lies deeper in it, and whether it is another file system or a folder of the same
-// one bound there; the rest of that log goes.
+// one bound there; the rest of that log goes. What could not be removed is told as a warning, even beside an
+// old log that is left to its other owner.
 TEST(LogPurgeTest, LeavesWhatIsMountedInTheLogFolder) {
     REQUIRE_ROOT("mounts");
+    const testsupport::CapturedLog log;
     const std::string logs = testsupport::Here("logs");
     const std::string bound = testsupport::Here("bound");
     const struct {
@@ -293,6 +295,8 @@ TEST(LogPurgeTest, LeavesWhatIsMountedInTheLogFolder) {
     }
     testsupport::WriteFile(logs + "/20200102-logs/removed");
     testsupport::WriteFile(logs + "/20200104-logs/removed");
+    testsupport::WriteFile(logs + "/20200105-theirs.log");
+    testsupport::GiveTo(logs + "/20200105-theirs.log", kOtherUser);
     PurgeOldLogs(logs);
     std::vector<std::string> lost;
     for (const auto& [mountPoint, mount] : mounts) {
@@ -304,6 +308,8 @@ TEST(LogPurgeTest, LeavesWhatIsMountedInTheLogFolder) {
     EXPECT_THAT(lost, testing::IsEmpty());
     EXPECT_FALSE(fs::exists(logs + "/20200102-logs/removed"));
     EXPECT_FALSE(fs::exists(logs + "/20200104-logs/removed"));
+    EXPECT_TRUE(fs::exists(logs + "/20200105-theirs.log"));
+    EXPECT_THAT(log.Text(), HasSubstr("warning: PurgeOldLogs: not every old log"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "base/platform/LastError.h"
 #include "ssdp/SsdpImpl.h"
@@ -76,6 +77,12 @@ TEST_F(SsdpLogTest, MeasuresAndCutsOnlyTheFileThatItOpened) {
         EXPECT_THAT(openedNow, MatchesRegex(openedAfter)) << openedNow.size() << " bytes";
         EXPECT_TRUE(ReadFile("ssdp.log") == other) << ReadFile("ssdp.log").size() << " bytes";
     }
+}
+
+// A disk that is full now may take the next line: only a file that takes nothing for long is given up.
+TEST_F(SsdpLogTest, StaysOpenOnAFullDisk) {
+    std::filesystem::create_symlink("/dev/full", "ssdp.log");
+    EXPECT_TRUE(OpenLogFile("."));
 }
 
 // A FIFO of the host's own that is kept full takes nothing: the file is closed after one wait, rather than

@@ -259,6 +259,7 @@ TEST_F(LogFile, ALogThatTakesNothingIsClosedAndItsLinesDropped) {
         m_log.Write(kLogError, "dropped");
     }
     EXPECT_LT(Clock::now() - start, testsupport::kLooseBound);
+    EXPECT_EQ(m_log.GetFilePath(), "");  // as of a log that is closed
 
     const platform::Descriptor reader(::open("main.log", O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     ASSERT_TRUE(reader);
@@ -288,8 +289,9 @@ TEST(Log, TakesOffsetLevelsAndErrorRecords) {
 }
 
 // A caller logs a failure first and reports its cause afterwards, so a write that fails itself must not
-// put its own error in the place of the caller's.
-TEST(Log, KeepsTheLastErrorWhenItsOwnWriteFails) {
+// put its own error in the place of the caller's. The log stays open: a disk that is full now may take the
+// next line.
+TEST(Log, KeepsTheLastErrorAndStaysOpenWhenItsOwnWriteFails) {
     std::filesystem::create_symlink("/dev/full", "web.log");
     Close();
     SetFileMode(FileMode::Single);
@@ -297,6 +299,7 @@ TEST(Log, KeepsTheLastErrorWhenItsOwnWriteFails) {
     platform::SetLastError(platform::kErrorAccessDenied);
     Log(kLogWarning, "the share refused us");
     EXPECT_EQ(platform::GetLastError(), platform::kErrorAccessDenied);
+    EXPECT_THAT(GetFilePath(), EndsWith("web.log"));
     Close();
 }
 
